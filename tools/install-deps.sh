@@ -33,6 +33,7 @@ libclang-rt-14-dev
 fonts-dejavu-core
 love
 libfreetype-dev
+librsvg2-bin
 "
 
 missing=""
