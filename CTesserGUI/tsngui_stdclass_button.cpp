@@ -1,0 +1,13 @@
+// Placeholder factories until the class is written: a plain element.
+#include "tsngui_cguielement_main.h"
+#include "tsngui_stdclasses.h"
+
+CGUIElement* GUICreate_Button(const char* id)
+{
+    return new CGUIElement(id);
+}
+
+CGUIElement* GUICreate_CheckBox(const char* id)
+{
+    return new CGUIElement(id);
+}
