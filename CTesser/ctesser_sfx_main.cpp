@@ -152,9 +152,13 @@ void CTesser::SfxUpdate()
     SetCheckpoint(FILE_ID, __LINE__);
     if (!m_bSfxInitialised || m_bSfxSilent || !m_pSfxMusic)
         return;
-    if (MusicGetStatus() == 0 && m_iSfxCurrentPlaylist != -1)
+    // The mixer runs on its own thread: the music may end at any moment, so
+    // its state is read once, or an end between two reads would drop the
+    // track without a next pick (and let the next pick repeat it).
+    const bool stopped = MusicGetStatus() == 0;
+    if (stopped && m_iSfxCurrentPlaylist != -1)
         PlaylistNext();
-    if (MusicGetStatus() == 0)
+    if (stopped)
         m_iSfxCurrentMusic = -1;
     if (m_iSfxQueuedMusic != -1 && m_iSfxCurrentMusic == -1) {
         m_iSfxCurrentMusic = m_iSfxQueuedMusic;

@@ -77,10 +77,13 @@ int CTesser::PlaylistGetIndex(const std::string& strID)
     return found;
 }
 
+// Playlists follow the game's choice even while the window is inactive: only
+// the music operations themselves are ignored then, so a change or a stop
+// asked for meanwhile is not lost.
 void CTesser::PlaylistSet(int32_t iID)
 {
     SetCheckpoint(FILE_ID, __LINE__);
-    if (SfxIgnored())
+    if (m_bSfxSilent)
         return;
     EHS_CHECK(iID != -1, EHS_GAME, "Invalid playlist ID!");
     if (iID == m_iSfxCurrentPlaylist)
@@ -92,7 +95,7 @@ void CTesser::PlaylistSet(int32_t iID)
 void CTesser::PlaylistSet(const std::string& strID)
 {
     SetCheckpoint(FILE_ID, __LINE__);
-    if (SfxIgnored())
+    if (m_bSfxSilent)
         return;
     PlaylistSet(m_pSfxPlaylists->FindID(strID));
 }
@@ -100,7 +103,7 @@ void CTesser::PlaylistSet(const std::string& strID)
 void CTesser::PlaylistStop()
 {
     SetCheckpoint(FILE_ID, __LINE__);
-    if (SfxIgnored())
+    if (m_bSfxSilent)
         return;
     MusicStop(3000);
     m_iSfxCurrentPlaylist = -1;

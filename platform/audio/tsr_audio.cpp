@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/audio/tsr_audio_sources.h"
+#include "platform/clock/tsr_clock.h"
 
 namespace tsr::audio {
 namespace {
@@ -98,6 +99,9 @@ struct Library {
     bool paused = false;
     SdlAudioGuard sdl;
     uint32_t bufferFrames = 0;
+    // Offline output mixed as the virtual clock moves (a replayed run).
+    bool followsClock = false;
+    uint64_t clockRemainder = 0; // ms x rate not yet mixed, below one frame
 
     float musicVolume = 100.0f, sampleVolume = 100.0f, streamVolume = 100.0f;
 
@@ -276,6 +280,24 @@ void MixLocked(float* out, size_t frames)
     float now = static_cast<float>(100.0 * spent / span);
     float prev = g_lib.cpu.load(std::memory_order_relaxed);
     g_lib.cpu.store(prev == 0.0f ? now : prev * 0.9f + now * 0.1f, std::memory_order_relaxed);
+}
+
+// Under a replay the output hears nothing: the mix advances by the virtual
+// clock's steps, so what plays and ends does so on the replay's time.
+void MixForClock(uint32_t ms)
+{
+    static float scratch[2 * kDeviceFrames];
+    std::lock_guard<std::mutex> g(g_lib.lock);
+    if (g_lib.mode != Mode::Offline || !g_lib.followsClock)
+        return;
+    const uint64_t total = g_lib.clockRemainder + uint64_t{ms} * g_lib.rate;
+    uint64_t frames = total / 1000;
+    g_lib.clockRemainder = total % 1000;
+    while (frames > 0) {
+        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(frames, kDeviceFrames));
+        MixLocked(scratch, chunk);
+        frames -= chunk;
+    }
 }
 
 void SDLCALL DeviceCallback(void*, Uint8* stream, int len)
@@ -476,6 +498,18 @@ bool Init(int device, uint32_t frequency, uint32_t /*flags*/, void* /*window*/)
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return Fail(ERR_DRIVER);
     g_lib.sdl.subsystem = true;
+    if (IsVirtualClock()) {
+        // A machine without a sound card stays one under a replay: the
+        // driver is still required, only the device is not opened.
+        g_lib.mode = Mode::Offline;
+        g_lib.rate = frequency;
+        g_lib.bufferFrames = 0;
+        g_lib.started = g_lib.paused = false;
+        g_lib.followsClock = true;
+        g_lib.clockRemainder = 0;
+        SetVirtualClockListener(&MixForClock);
+        return Ok();
+    }
     SDL_AudioSpec want{}, have{};
     want.freq = static_cast<int>(frequency);
     want.format = AUDIO_F32SYS;
@@ -562,6 +596,9 @@ bool Free()
         SDL_CloseAudioDevice(g_lib.sdl.device);
     g_lib.sdl.device = 0;
     std::lock_guard<std::mutex> g(g_lib.lock);
+    if (g_lib.followsClock)
+        SetVirtualClockListener(nullptr);
+    g_lib.followsClock = false;
     g_lib.sdl.Close();
     g_lib.channels.clear();
     g_lib.samples.clear();

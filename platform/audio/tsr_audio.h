@@ -67,6 +67,8 @@ bool Init(int device, uint32_t frequency, uint32_t flags, void* window);
 bool InitOffline(uint32_t frequency);
 // While on, Init on the default device opens the offline output instead of a
 // device, so that a whole program can be driven and heard through Render.
+// While the virtual clock runs (an input replay), Init on the default device
+// opens an offline output too, mixed (and not heard) as that clock advances.
 void SetOfflineDefault(bool on);
 bool Start();
 bool Pause();

@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<bool> g_virtual{false};
 std::atomic<uint32_t> g_virtualNow{0};
+std::atomic<VirtualClockListener> g_listener{nullptr};
 
 uint32_t MonotonicMs()
 {
@@ -39,7 +40,11 @@ void UseVirtualClock(uint32_t startMs)
 void AdvanceVirtualClock(uint32_t ms)
 {
     g_virtualNow.fetch_add(ms); // unsigned: wraps at 2^32 like the real clock
+    if (VirtualClockListener listener = g_listener.load())
+        listener(ms);
 }
+
+void SetVirtualClockListener(VirtualClockListener listener) { g_listener.store(listener); }
 
 bool IsVirtualClock() { return g_virtual.load(); }
 

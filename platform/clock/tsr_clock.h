@@ -17,6 +17,12 @@ bool IsVirtualClock();
 // Back to the monotonic clock.
 void UseRealClock();
 
+// Told each time the virtual clock moves, with the milliseconds it moved:
+// what keeps its own time (the audio mix) can follow a replay's clock. One
+// listener; nullptr removes it.
+using VirtualClockListener = void (*)(uint32_t ms);
+void SetVirtualClockListener(VirtualClockListener listener);
+
 // Sleeps (real clock) or advances the virtual clock by ms.
 void SleepMs(uint32_t ms);
 

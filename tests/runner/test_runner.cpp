@@ -1,5 +1,6 @@
 // The runner end to end: the real tesseron program on a data folder,
 // headless, driven by the input replay source.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -266,4 +267,23 @@ TEST_F(RunnerTest, RecordsInputIntoAReplayFile)
     fs::copy_file(m_dir / "recorded.txt", m_dir / "again.txt");
     ASSERT_EQ(Run({"--frames", "3"}, ReadFile(m_dir / "again.txt")), 0);
     EXPECT_TRUE(EndsTheLog(Log()));
+}
+
+// The helper that starts programs for these tests: a program that hangs
+// fails its test with what it printed, instead of hanging the suite.
+TEST(RunProgramHelper, AHungProgramIsKilledAtTheTimeoutAndFailsWithItsOutput)
+{
+    int status = 0;
+    EXPECT_NONFATAL_FAILURE(
+        status = tsrtest::RunProgram("/bin/sh", {"-c", "echo tsr-started; exec sleep 600"}, {}, {},
+                                     std::chrono::milliseconds(300)),
+        "tsr-started");
+    EXPECT_EQ(status, -1);
+}
+
+TEST(RunProgramHelper, AProgramThatEndsGivesItsExitStatus)
+{
+    EXPECT_EQ(tsrtest::RunProgram("/bin/sh", {"-c", "echo out; echo err >&2; exit 3"}), 3);
+    // A child that leaves a grandchild holding the output does not keep us waiting.
+    EXPECT_EQ(tsrtest::RunProgram("/bin/sh", {"-c", "sleep 600 & exit 0"}, {}, {}, std::chrono::seconds(60)), 0);
 }

@@ -1,14 +1,13 @@
 // The runner, headless, playing a game folder whose script uses sounds, music
-// and a playlist through the script functions: once on the dummy output and
-// once with no audio device at all.
+// and a playlist through the script functions, under an input replay so that
+// time (the mix's too) is the replay's: once with the audio driver and once
+// with no audio device at all.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "common/tsr_run_program.h"
 #include "common/tsr_temp_dir.h"
@@ -38,11 +37,11 @@ function OnFrame()
         TSN_SFX_SoundSlideAttributes("SND_E2E_HUM", -1, -2, -101, 50)
         TSN_SFX_MusicSetVolume(80, 100)
         report("hum", TSN_SFX_SoundGetStatus("SND_E2E_HUM"))
-        fadeAt = os.time()
-    elseif fadeAt and os.time() >= fadeAt + 2 then
-        -- the output mixes in wall-clock time, which headless frames outrun:
-        -- at least one whole second covers the 50 ms fade
-        report("hum later", TSN_SFX_SoundGetStatus("SND_E2E_HUM"))
+        fadeAt = frame
+    elseif fadeAt and frame == fadeAt + 1 then
+        report("hum 20 ms on", TSN_SFX_SoundGetStatus("SND_E2E_HUM"))
+    elseif fadeAt and frame == fadeAt + 5 then
+        report("hum 100 ms on", TSN_SFX_SoundGetStatus("SND_E2E_HUM"))
         TSN_SFX_PlaylistStop()
         return false
     end
@@ -90,21 +89,29 @@ protected:
     int Run(const char* audioDriver)
     {
         // Our own single-instance lock: other runs may be going on.
+        // A replay of 20 ms frames and no input: the program, its mix
+        // included, runs on the replay's clock.
+        std::ofstream(dir / "replay.txt") << "step 20\n";
         return tsrtest::RunProgram(runner.string(), {dir.string()}, {},
-                                   {{"SDL_AUDIODRIVER", audioDriver}, {"TSR_LOCK_DIR", dir.string()}});
+                                   {{"SDL_AUDIODRIVER", audioDriver},
+                                    {"TSR_LOCK_DIR", dir.string()},
+                                    {"TSR_REPLAY", (dir / "replay.txt").string()},
+                                    {"TSR_RECORD", {}}});
     }
 
     fs::path runner;
 };
 
-TEST_F(RunnerSound, ScriptPlaysSoundsMusicAndPlaylistOnTheDummyOutput)
+TEST_F(RunnerSound, ScriptPlaysSoundsMusicAndPlaylistOnTheReplayClock)
 {
     ASSERT_EQ(Run("dummy"), 0);
     std::string log = ReadFile(dir / "gamelog.txt");
     EXPECT_EQ(log.find("No sound card available!"), std::string::npos);
     EXPECT_NE(log.find("e2e beep = 1"), std::string::npos) << log;
     EXPECT_NE(log.find("e2e hum = 1"), std::string::npos);
-    EXPECT_NE(log.find("e2e hum later = 0"), std::string::npos) << log; // faded out and stopped
+    // The 50 ms fade is under way one frame on and over five frames on.
+    EXPECT_NE(log.find("e2e hum 20 ms on = 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("e2e hum 100 ms on = 0"), std::string::npos) << log;
     EXPECT_NE(log.find("New playlist contains 2 entries."), std::string::npos);
     EXPECT_NE(log.find("Deinitializing Sound and Music Subsystem..."), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "ehslog.txt"));

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "ctesser.h"
 #include "ctesser_sfx_classes.h"
 #include "ctesser_utils_csmartid.h"
@@ -468,7 +466,6 @@ TEST_F(SfxDummyDevice, StartsPlaysAndShutsDownOnARealOutput)
     engine->SoundPlay(s, true, -1, -1, -101);
     engine->MusicPlay(m, true, 0);
     engine->SfxUpdate();
-    usleep(100 * 1000);
     EXPECT_NE(engine->SoundGetStatus(s), 0u);
     EXPECT_NE(engine->MusicGetStatus(), 0u);
     engine->SfxPause();
@@ -487,22 +484,98 @@ TEST_F(SfxEngine, PlaylistNeverRepeatsTheTrackThatJustEnded)
     std::map<int, int> counts;
     engine->PlaylistSet("ABC");
     EXPECT_EQ(engine->SfxGetCurrentPlaylist(), pl);
-    int last = -1, changes = 0;
-    for (int i = 0; i < 1500 && changes < 40; ++i) {
-        Frame();
-        int cur = engine->SfxGetCurrentMusic();
-        if (cur != -1 && cur != last) {
-            EXPECT_NE(cur, last);
-            ++counts[cur];
-            ++changes;
-        }
-        if (cur != -1)
-            last = cur;
+    Frame(); // the first pick: nothing has ended yet
+    int picks = 0;
+    for (int i = 0; i < 1500 && picks < 40; ++i) {
+        std::vector<float> pcm(2 * 882);
+        ASSERT_TRUE(au::Render(pcm.data(), pcm.size() / 2));
+        // Seen before the music step, which is where the next track is picked:
+        // a repeat would leave the current music unchanged.
+        const int ended = engine->MusicGetStatus() == 0 ? engine->SfxGetCurrentMusic() : -1;
+        engine->SfxUpdate();
+        if (ended == -1)
+            continue;
+        const int next = engine->SfxGetCurrentMusic();
+        EXPECT_NE(next, -1) << "pick " << picks;
+        EXPECT_NE(next, ended) << "pick " << picks;
+        ++counts[next];
+        ++picks;
     }
-    EXPECT_EQ(changes, 40);
+    EXPECT_EQ(picks, 40);
     EXPECT_EQ(counts.size(), 3u);
     // The log names the entries.
     EXPECT_NE(Log().find("New playlist contains 3 entries."), std::string::npos);
+}
+
+// Only the music operations are ignored while the window is inactive: the
+// playlist chosen or stopped meanwhile holds when the track ends.
+TEST_F(SfxEngine, PlaylistChangesWhileInactiveAreKept)
+{
+    Init();
+    int a = Load("MUS_A");
+    Load("PL_ONE");
+    SetApplicationActive(false);
+    engine->PlaylistSet("ONE");
+    SetApplicationActive(true);
+    EXPECT_NE(engine->SfxGetCurrentPlaylist(), -1);
+    Frame();
+    EXPECT_EQ(engine->SfxGetCurrentMusic(), a);
+
+    SetApplicationActive(false);
+    engine->PlaylistStop();
+    SetApplicationActive(true);
+    EXPECT_EQ(engine->SfxGetCurrentPlaylist(), -1);
+    // A plays to its end (120 ms) and nothing follows it.
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(engine->SfxGetCurrentMusic(), -1);
+    EXPECT_EQ(Frame(), 0.0f);
+}
+
+TEST_F(SfxEngine, MusicLevelsReadZeroWhilePaused)
+{
+    Init();
+    TSNMusic music("DATA/long.mod", 0, 0);
+    music.Play(true);
+    Frame(100);
+    EXPECT_GT(music.GetLevelLeft(), 0.0f);
+    EXPECT_GT(music.GetLevelRight(), 0.0f);
+    music.Pause();
+    EXPECT_EQ(music.GetLevelLeft(), 0.0f);
+    EXPECT_EQ(music.GetLevelRight(), 0.0f);
+    music.Resume();
+    Frame(100);
+    EXPECT_GT(music.GetLevelLeft(), 0.0f);
+}
+
+// data1 = 1 reads the module when the resource is loaded; any other value
+// reads it when the music starts, so a file gone in between tells them apart.
+TEST_F(SfxEngine, MusicData1OfOneAloneMeansPreloaded)
+{
+    Init();
+    const struct {
+        int32_t data1;
+        bool preloaded;
+    } cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}, {257, false}};
+    for (const auto& c : cases) {
+        const std::string file = "DATA/gone" + std::to_string(c.data1) + ".mod";
+        fs::copy_file("DATA/long.mod", file);
+        const std::string id = "MUS_DATA1_" + std::to_string(c.data1);
+        int slot = engine->MusicLoad(file, id, 0, 0, 0, c.data1);
+        ASSERT_GE(slot, 0);
+        fs::remove(file);
+        engine->MusicPlay(slot, true, 0);
+        if (c.preloaded) {
+            Frame();
+            EXPECT_EQ(engine->SfxGetCurrentMusic(), slot) << c.data1;
+            EXPECT_GT(Frame(), 0.01f) << c.data1;
+            engine->MusicStop(0);
+        } else {
+            EXPECT_EQ(ThrownDescription([&] { Frame(); }), "Cannot load music!") << c.data1;
+        }
+        Frame(); // the stopped or failed music is dropped
+        EXPECT_EQ(engine->SfxGetCurrentMusic(), -1) << c.data1;
+    }
 }
 
 TEST_F(SfxEngine, PlaylistsOfOneTrackRepeatIt)
