@@ -1,15 +1,24 @@
-// sfxgen OUTDIR: writes the engine's own sounds and music into OUTDIR.
+// sfxgen OUTDIR: writes the engine's own test sounds and music into OUTDIR.
+// sfxgen --game OUTDIR: writes the game's sound effects (DATA/sfx).
 #include <cstdio>
 #include <string>
 
+#include "tools/sfxgen/gamesounds.h"
 #include "tools/sfxgen/sfxgen.h"
 
 using namespace tsr::sfxgen;
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--game") {
+        if (!WriteGameSounds(argv[2])) {
+            std::fprintf(stderr, "sfxgen: cannot write into %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: sfxgen OUTDIR\n");
+        std::fprintf(stderr, "usage: sfxgen OUTDIR | sfxgen --game OUTDIR\n");
         return 2;
     }
     std::string dir = argv[1];
