@@ -1,12 +1,18 @@
 // Every family of script functions against a fully started engine: called
 // with valid arguments each does what its engine operation does.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "platform/audio/tsr_audio.h"
 #include "platform/clock/tsr_clock.h"
 #include "platform/gfx/tsr_gfx.h"
 #include "platform/input/tsr_replay.h"
 #include "platform/messages/tsr_messages.h"
 #include "scr_fixture.h"
+#include "tools/sfxgen/sfxgen.h"
 
 using namespace scrtest;
 
@@ -125,9 +131,12 @@ TEST_F(FullEngineTest, TextureTechniqueAndFontSelection)
     Run("TSN_RES_LoadResource('FNT_SANS16')");
     const int font = Engine().FontGetID("FNT_SANS16");
     ASSERT_GE(font, 0);
+    // Another slot is current before each call, so only the call can make
+    // the font current.
+    Engine().FontSet(font + 5);
     Run("TSN_GFX_FontSet('FNT_SANS16')");
     EXPECT_EQ(Engine().FontGetCurrent(), font);
-    Engine().FontSet(-1 == font ? 0 : font);
+    Engine().FontSet(font + 5);
     Run("TSN_GFX_FontSet(" + std::to_string(font) + ")");
     EXPECT_EQ(Engine().FontGetCurrent(), font);
 
@@ -254,6 +263,110 @@ TEST_F(FullEngineTest, SoundFunctionsPlayAndReportBySlotOrIdentifier)
     EXPECT_EQ(e.GetType(), EHS_GAME);
     EXPECT_EQ(e.GetDescription().rfind("Invalid sound ID: ", 0), 0u) << e.GetDescription();
     EXPECT_TRUE(e.GetFile().ends_with("ctesser_sfx_sound.cpp")) << e.GetFile();
+}
+
+namespace {
+// The same engine with the offline mix: a test renders the output itself
+// and measures what each function did to it.
+class MixedEngineTest : public FullEngineTest {
+protected:
+    void SetUp() override
+    {
+        tsr::audio::SetOfflineDefault(true);
+        FullEngineTest::SetUp();
+    }
+    void TearDown() override
+    {
+        FullEngineTest::TearDown();
+        tsr::audio::SetOfflineDefault(false);
+    }
+    // The next `ms` of the mix, then the music step; left and right peaks.
+    std::pair<float, float> Mix(int ms = 50)
+    {
+        std::vector<float> pcm(2 * static_cast<size_t>(ms) * 441 / 10);
+        EXPECT_TRUE(tsr::audio::Render(pcm.data(), pcm.size() / 2));
+        Engine().SfxUpdate();
+        float l = 0, r = 0;
+        for (size_t i = 0; i < pcm.size(); i += 2) {
+            l = std::max(l, std::fabs(pcm[i]));
+            r = std::max(r, std::fabs(pcm[i + 1]));
+        }
+        return {l, r};
+    }
+};
+}  // namespace
+
+// Levels are linear in the volumes (0..100); pan -100 is left alone, 100
+// right alone, each side at the full volume.
+TEST_F(MixedEngineTest, SoundFunctionsChangeWhatIsHeard)
+{
+    Run("TSN_RES_LoadResources(2)");
+    const int beep = Engine().SoundGetIndex("SND_BEEP");
+    ASSERT_GE(beep, 0);
+    Engine().SoundPlay(beep, true, -1, -1, -101);
+    const auto [full, fullRight] = Mix();
+    Engine().SoundStop(beep);
+    ASSERT_GT(full, 0.05f);
+    ASSERT_NEAR(fullRight, full, full * 0.05f);
+    const float tolerance = full * 0.05f;
+
+    Run("TSN_SFX_SoundPlay('SND_BEEP', true, -1, 50, -100)");
+    auto [l, r] = Mix();
+    EXPECT_NEAR(l, full * 0.5f, tolerance);
+    EXPECT_NEAR(r, 0.0f, 0.001f);
+    Run("TSN_SFX_SoundStop('SND_BEEP')");
+
+    Run("TSN_SFX_SoundPlay(" + std::to_string(beep) + ", true, -1, -1, -101)");
+    std::tie(l, r) = Mix();
+    EXPECT_NEAR(l, full, tolerance);
+    Run("TSN_SFX_SoundSetAttributes('SND_BEEP', -1, 25, 100)");
+    std::tie(l, r) = Mix();
+    EXPECT_NEAR(l, 0.0f, 0.001f);
+    EXPECT_NEAR(r, full * 0.25f, tolerance);
+    Run("TSN_SFX_SoundSetAttributes(" + std::to_string(beep) + ", -1, 100, 0)");
+    std::tie(l, r) = Mix();
+    EXPECT_NEAR(l, full, tolerance);
+    EXPECT_NEAR(r, full, tolerance);
+
+    // Sounds first, music second.
+    Run("TSN_SFX_SetGlobalVolumes(20, 100)");
+    std::tie(l, r) = Mix();
+    EXPECT_NEAR(l, full * 0.2f, tolerance);
+    Run("TSN_SFX_SetGlobalVolumes(100, 20)");
+    std::tie(l, r) = Mix();
+    EXPECT_NEAR(l, full, tolerance);
+    Run("TSN_SFX_SoundStop('SND_BEEP')");
+    EXPECT_EQ(Mix().first, 0.0f);
+
+    // Music: the global music volume, then the music's own.
+    ASSERT_TRUE(tsr::sfxgen::WriteModule((m_folder.Path() / "DATA" / "tune.mod").string(), 64));
+    const int tune = Engine().MusicLoad("DATA/tune.mod", "MUS_TUNE", 0, 0, 0, 0);
+    ASSERT_GE(tune, 0);
+    Engine().MusicPlay(tune, true, 0);
+    Mix();
+    const float quietMusic = Mix().first;
+    Engine().SfxSetGlobalVolumes(100, 100);
+    const float music = Mix().first;
+    ASSERT_GT(music, 0.05f);
+    EXPECT_NEAR(quietMusic, music * 0.2f, music * 0.05f);
+    Run("TSN_SFX_MusicSetVolume(25, 0)");
+    Mix();
+    EXPECT_NEAR(Mix().first, music * 0.25f, music * 0.05f);
+    Run("TSN_SFX_MusicSetVolume(100, 0)");
+    Mix();
+    EXPECT_NEAR(Mix().first, music, music * 0.05f);
+
+    // A playlist stopped by script ends after the running track's fade.
+    const std::string list = R"(<playlist id="PL_TUNE"><t id="MUS_TUNE"/></playlist>)";
+    ASSERT_GE(Engine().PlaylistLoad(list.data(), static_cast<int32_t>(list.size())), 0);
+    Run("TSN_SFX_PlaylistSet('PL_TUNE')");
+    EXPECT_NE(Engine().SfxGetCurrentPlaylist(), -1);
+    Run("TSN_SFX_PlaylistStop()");
+    EXPECT_EQ(Engine().SfxGetCurrentPlaylist(), -1);
+    for (int i = 0; i < 70 && Engine().SfxGetCurrentMusic() != -1; ++i)
+        Mix();
+    EXPECT_EQ(Engine().SfxGetCurrentMusic(), -1);
+    EXPECT_EQ(Mix().first, 0.0f);
 }
 
 TEST_F(FullEngineTest, DemandFunctionsLoadOnFirstUse)
