@@ -315,6 +315,9 @@ TEST_F(RenderTest, ViewportClipsAndClearsOnlyItsArea)
     EXPECT_EQ(At(px, 120, 140), 0u);
 }
 
+// Each case from a fresh full-screen viewport, so that none depends on the
+// one before: a negative origin shortens the side, a side past the screen is
+// cut at its edge, and what is left below zero becomes zero.
 TEST_F(RenderTest, ViewportRequestsAreClampedToTheScreen)
 {
     struct Case {
@@ -324,21 +327,25 @@ TEST_F(RenderTest, ViewportRequestsAreClampedToTheScreen)
         {-10, -10, 100, 100, 0, 0, 90, 90},
         {750, 0, 100, 700, 750, 0, 50, 600},
         {900, 700, 10, 10, 900, 700, 0, 0},
+        {900, 10, 10, 10, 900, 10, 0, 10},
         {-500, 10, 100, 10, 0, 10, 0, 10},
+        {10, -500, 10, 100, 10, 0, 10, 0},
+        {10, 20, -5, 30, 10, 20, 0, 30},
+        {10, 20, 30, -7, 10, 20, 30, 0},
         {10, 10, 2147483647, 2147483647, 10, 10, 790, 590},
+        {-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
+        engine->SceneSetViewport(0, 0, 800, 600);
         engine->SceneSetViewport(c.x, c.y, c.w, c.h);
         Viewport vp;
         Dev()->GetViewport(vp);
-        if (c.ew == 0 || c.eh == 0) {
-            EXPECT_TRUE(vp.width == 0 || vp.height == 0) << c.x << "," << c.y;
-        } else {
-            EXPECT_EQ(vp.x, c.ex);
-            EXPECT_EQ(vp.y, c.ey);
-            EXPECT_EQ(vp.width, c.ew);
-            EXPECT_EQ(vp.height, c.eh);
-        }
+        const std::string at = std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.w) + "," +
+                               std::to_string(c.h);
+        EXPECT_EQ(vp.x, c.ex) << at;
+        EXPECT_EQ(vp.y, c.ey) << at;
+        EXPECT_EQ(vp.width, c.ew) << at;
+        EXPECT_EQ(vp.height, c.eh) << at;
     }
 }
 
