@@ -82,8 +82,10 @@ HResult CTesser::SceneClearScreen(float red, float green, float blue)
 
 void CTesser::SceneRender()
 {
-    // Mode 0 of the light pass changes nothing: skip the call per quad.
-    if (LightGetMode() != 0 && m_pBatchVertices) {
+    // Mode 0 of the light pass changes nothing: skip the call per quad. The
+    // other modes run whether a scene is open or not: the pass works on the
+    // stored quad, not on the batch.
+    if (LightGetMode() != 0) {
         uint32_t w = 0, h = 0;
         GfxGetResolution(w, h);
         LightPass(m_quad, m_quadAlpha, w, h, m_videoCaps.Dot3);
