@@ -208,6 +208,7 @@ std::vector<float> KeyClick()
         s[i] = static_cast<float>(f.Band(n.Next(), 3200.0) * Envelope(t, 0.001, 0.035, 4.0));
     }
     AddChirp(s, 0.0, 2100.0, 1900.0, 0.01, 0.02, 0.05);
+    Soften(s, 6000.0);
     Finish(s, 0.22);
     return s;
 }
