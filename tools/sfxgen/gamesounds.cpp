@@ -91,8 +91,8 @@ void Soften(std::vector<float>& s, double cutoff)
     }
 }
 
-// Scales the sound so that its loudest frame is `peak`, and fades the last
-// few milliseconds so it never ends on a step.
+// Scales the sound so that its loudest frame is `peak`, and ramps the first
+// half millisecond and the last few so it never starts or ends on a step.
 void Finish(std::vector<float>& s, double peak)
 {
     float top = 0.0f;
@@ -101,6 +101,9 @@ void Finish(std::vector<float>& s, double peak)
     if (top > 0.0f)
         for (float& v : s)
             v = static_cast<float>(v * peak / top);
+    const size_t rise = std::min(s.size(), Frames(0.0005));
+    for (size_t i = 0; i < rise; ++i)
+        s[i] *= static_cast<float>(i) / static_cast<float>(rise);
     const size_t fade = std::min(s.size(), Frames(0.004));
     for (size_t i = 0; i < fade; ++i)
         s[s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
