@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "ctesser.h"
-#include "ctesser_utils_demand.h"
 #include "platform/input/tsr_dik.h"
 #include "tsngui_ctessergui_main.h"
+#include "tsngui_stdclass_tile.h"
 #include "tsngui_stdclasses.h"
 
 namespace {
@@ -125,10 +125,10 @@ void CGUIListBox::SetParam(int32_t number, const CGUIValue& value)
         m_onPrepareFrame.SetFromValue(value);
         break;
     case PARAM_SOUND_SELECTCELL:
-        m_iSoundSelect = value.GetType() == GUIVAL_STRING ? DemandSound(value.GetString()) : ValueToInt(value);
+        m_iSoundSelect = GUIValueToSound(value);
         break;
     case PARAM_SOUND_CHECKCELL:
-        m_iSoundCheck = value.GetType() == GUIVAL_STRING ? DemandSound(value.GetString()) : ValueToInt(value);
+        m_iSoundCheck = GUIValueToSound(value);
         break;
     case PARAM_ON_SCROLLSHIFT:
         m_onScrollShift.SetFromValue(value);
@@ -166,12 +166,6 @@ CGUIValue CGUIListBox::GetParam(int32_t number)
     }
 }
 
-void CGUIListBox::PlaySound(int32_t sound) const
-{
-    if (sound != -1)
-        GUIGetEngine()->SoundPlay(sound, false, -1, -1, -101);
-}
-
 void CGUIListBox::SelectCell(int32_t cell)
 {
     if (cell < 0 || cell >= m_iCellsCount)
@@ -181,7 +175,7 @@ void CGUIListBox::SelectCell(int32_t cell)
     m_iSelected = cell;
     m_onSelectCell.Run();
     if (cell != -1 && m_bEffEnabled)
-        PlaySound(m_iSoundSelect);
+        GUIPlaySound(m_iSoundSelect);
 }
 
 void CGUIListBox::CheckCell(int32_t cell)
@@ -191,7 +185,7 @@ void CGUIListBox::CheckCell(int32_t cell)
     m_iChecked = cell;
     m_onCheckCell.Run();
     if (cell != -1 && m_bEffEnabled)
-        PlaySound(m_iSoundCheck);
+        GUIPlaySound(m_iSoundCheck);
 }
 
 void CGUIListBox::ArrowKeys()

@@ -34,7 +34,6 @@ public:
 private:
     void ArrowKeys();
     void SetScrollY(float scrollY);
-    void PlaySound(int32_t sound) const;
 
     float m_fCellHeight = 1.0f;
     int32_t m_iCellsCount = 0;

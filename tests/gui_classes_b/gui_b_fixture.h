@@ -1,0 +1,158 @@
+// A headless engine (800 x 600 graphics, input, scripts, resources) with a
+// GUI manager on top, on the virtual clock: each Frame advances the clock,
+// runs one pass of the main loop's input and then the GUI update. Input
+// arrives as the system's events, the way a player's does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/tsr_thrown.h"
+#include "ctesser.h"
+#include "input/input_fixture.h"
+#include "platform/clock/tsr_clock.h"
+#include "platform/gfx/tsr_gfx.h"
+#include "tsngui_ctessergui_main.h"
+
+namespace guibtest {
+
+class GuiTest : public inputtest::InputEngineTest {
+protected:
+    void SetUp() override
+    {
+        tsr::gfx::SetFrameLimit(0);
+        InputEngineTest::SetUp();
+        engine->ResInit();
+        engine->ScrInit();
+        gui = std::make_unique<CTesserGUI>();
+        // The first pass takes whatever time passed at start-up.
+        Frame(16);
+    }
+    void TearDown() override
+    {
+        gui.reset();
+        InputEngineTest::TearDown();
+    }
+
+    // One frame of `ms` milliseconds: input read, then the GUI update.
+    void Frame(uint32_t ms = 20)
+    {
+        tsr::AdvanceVirtualClock(ms);
+        InputEngineTest::Frame();
+        gui->Update();
+    }
+    // A key that goes down in one frame and up in the next.
+    void Press(SDL_Scancode key, uint32_t ms = 20)
+    {
+        Key(key, true);
+        Frame(ms);
+        Key(key, false);
+        Frame(ms);
+    }
+    // The cursor to (x, y); button events carry the last position, as the
+    // system's do.
+    void MoveTo(int x, int y, int dx = 0, int dy = 0)
+    {
+        m_mouseX = x;
+        m_mouseY = y;
+        InputEngineTest::MoveTo(x, y, dx, dy);
+    }
+    void Button(uint8_t sdlButton, bool down)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = sdlWindowId;
+        e.button.button = sdlButton;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = m_mouseX;
+        e.button.y = m_mouseY;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    // Left button down in one frame, up in the next.
+    void Click(uint32_t ms = 20)
+    {
+        Button(SDL_BUTTON_LEFT, true);
+        Frame(ms);
+        Button(SDL_BUTTON_LEFT, false);
+        Frame(ms);
+    }
+
+    // The GUI drawn on a black screen; the technique of the test draws each
+    // quad in its diffuse colour (no texture), so the picture shows where.
+    std::vector<uint32_t> Draw()
+    {
+        engine->SceneBegin();
+        engine->SceneClearScreen(0, 0, 0);
+        DiffuseOnly();
+        gui->Render();
+        engine->SceneEnd();
+        return engine->GfxGetDevice()->ReadBackBuffer();
+    }
+    void DiffuseOnly()
+    {
+        using namespace tsr::gfx;
+        Device* dev = engine->GfxGetDevice();
+        dev->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+        dev->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+        dev->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+        dev->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    }
+    static uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[size_t(y) * 800 + x] & 0xFFFFFFu; }
+
+    // Lua through the engine's script loader and call bridge.
+    void Lua(const std::string& chunk)
+    {
+        engine->ScrLoadScript(chunk.data(), static_cast<int32_t>(chunk.size()), "SCR_TEST");
+    }
+    std::string Eval(const std::string& expression)
+    {
+        Lua("function __eval() return tostring(" + expression + ") end");
+        engine->CallLuaFunction("__eval", 1);
+        return engine->GetCallResults().at(0).GetString();
+    }
+
+    // Elements and parameters by ID, the way GUI data and scripts set them.
+    int32_t Add(const std::string& cls, const std::string& id, const std::string& parent = "DESKTOP")
+    {
+        return gui->AddNewElement(cls, id, parent);
+    }
+    void Set(const std::string& id, const std::string& param, float v) { gui->SetElementParam(id, param, CGUIValue(v)); }
+    void Set(const std::string& id, const std::string& param, bool v) { gui->SetElementParam(id, param, CGUIValue(v)); }
+    void Set(const std::string& id, const std::string& param, const char* v)
+    {
+        gui->SetElementParam(id, param, CGUIValue(v));
+    }
+    void Set(const std::string& id, const std::string& param, const GUIRECT& v)
+    {
+        gui->SetElementParam(id, param, CGUIValue(v));
+    }
+    void Set(const std::string& id, const std::string& param, const GUIPOINT& v)
+    {
+        gui->SetElementParam(id, param, CGUIValue(v));
+    }
+    float GetF(const std::string& id, const std::string& param) { return gui->GetElementParam(id, param).GetFloat(); }
+    // Shown and enabled, at `coords`.
+    void Place(const std::string& id, const GUIRECT& coords)
+    {
+        Set(id, "coords", coords);
+        gui->ExecuteElementCommand(id, 1, 0.0f);
+        gui->ExecuteElementCommand(id, 3, 0.0f);
+    }
+    CGUIElement* El(const std::string& id) { return gui->GetElement(gui->GetElementIndex(id)); }
+    template <class T>
+    T* As(const std::string& id)
+    {
+        return dynamic_cast<T*>(El(id));
+    }
+
+    std::unique_ptr<CTesserGUI> gui;
+    int m_mouseX = 0;
+    int m_mouseY = 0;
+};
+
+}  // namespace guibtest
