@@ -485,4 +485,9 @@ Direct3D* CreateDirect3D(uint32_t sdkVersion);
 void SetFrameLimit(int framesPerSecond);
 int GetFrameLimit();
 
+// Lowers the maximum texture width and height that GetDeviceCaps reports
+// (0, the default: the real maximum), for tests of a smaller device. The
+// device itself keeps its real limits.
+void SetReportedTextureSizeLimit(uint32_t edge);
+
 } // namespace tsr::gfx

@@ -247,6 +247,23 @@ int& FrameLimit()
     return limit;
 }
 
+uint32_t& ReportedTextureLimit()
+{
+    static uint32_t limit = 0;
+    return limit;
+}
+
+// The capabilities as reported: a test may lower the texture size limit to
+// see how its users cope with a smaller device.
+Caps Reported(Caps caps)
+{
+    if (const uint32_t limit = ReportedTextureLimit(); limit > 0) {
+        caps.maxTextureWidth = std::min(caps.maxTextureWidth, limit);
+        caps.maxTextureHeight = std::min(caps.maxTextureHeight, limit);
+    }
+    return caps;
+}
+
 GLenum BlendFactor(uint32_t b, GLenum fallback)
 {
     switch (b) {
@@ -546,7 +563,7 @@ public:
     {
         if (adapter != 0)
             return GFXERR_INVALIDCALL;
-        caps = m_caps;
+        caps = Reported(m_caps);
         return GFX_OK;
     }
     HResult CreateDevice(uint32_t adapter, DeviceType type, WindowHandle focusWindow, uint32_t behaviourFlags,
@@ -611,7 +628,7 @@ public:
     HResult Reset(PresentParameters& pp) override;
     HResult GetDeviceCaps(Caps& caps) const override
     {
-        caps = m_caps;
+        caps = Reported(m_caps);
         return GFX_OK;
     }
 
@@ -1714,6 +1731,7 @@ Direct3D* CreateDirect3D(uint32_t sdkVersion)
 }
 
 void SetFrameLimit(int framesPerSecond) { FrameLimit() = framesPerSecond; }
+void SetReportedTextureSizeLimit(uint32_t edge) { ReportedTextureLimit() = edge; }
 int GetFrameLimit() { return FrameLimit(); }
 
 } // namespace tsr::gfx

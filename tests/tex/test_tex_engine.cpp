@@ -86,6 +86,41 @@ TEST_F(TexEngineTest, FormatClassEdgeLengthAndBrokenImages)
               "Cannot create texture object!");
 }
 
+// A device that reports a maximum texture edge of 64 pixels.
+class SmallDeviceTexTest : public TexEngineTest {
+protected:
+    void SetUp() override
+    {
+        tsr::gfx::SetReportedTextureSizeLimit(64);
+        TexEngineTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TexEngineTest::TearDown();
+        tsr::gfx::SetReportedTextureSizeLimit(0);
+    }
+};
+
+TEST_F(SmallDeviceTexTest, EdgeLengthsAboveTheDevicesMaximumAreLoweredToIt)
+{
+    TSNVIDEOCAPS caps;
+    engine->GfxGetVideoCaps(caps);
+    ASSERT_EQ(caps.MaxTextureWidth, 64u);
+    const auto png = textest::EncodePNG(textest::Pattern(20, 12, true));
+    const struct {
+        int edge;
+        uint32_t expected;
+    } cases[] = {{65, 64}, {4096, 64}, {64, 64}, {40, 40}, {0, 20}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const int id = LoadTexture(png, "TEX_SMALL" + std::to_string(n++), 1, 1, c.edge);
+        SurfaceDesc d;
+        ASSERT_EQ(engine->TexGetTexture(id)->GetLevelDesc(0, d), GFX_OK);
+        EXPECT_EQ(d.width, c.expected) << c.edge;
+        EXPECT_EQ(d.height, c.edge == 0 ? 12u : c.expected) << c.edge;
+    }
+}
+
 TEST_F(TexEngineTest, StagesOutsideZeroToSevenAreGameErrors)
 {
     LoadTexture(textest::EncodePNG(textest::Pattern(4, 4, false)), "TEX_A");
