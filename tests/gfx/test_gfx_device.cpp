@@ -186,6 +186,44 @@ TEST_F(GfxEngineTest, AHalfFinishedInitIsReleasedAtShutdown)
     EXPECT_EQ(tsr::GetMainGameWindow(), nullptr); // the window went too
 }
 
+TEST_F(GfxEngineTest, ShutDownRunsInputSoundGraphicsResourcesScriptsInThatOrder)
+{
+    engine->ResInit();
+    Init(2, false);
+    engine->InpInit();
+    engine->SfxInit(44100);
+    engine->ScrInit();
+    engine.reset();
+    const std::string log = Log();
+    size_t at = 0;
+    for (const char* heading :
+         {"Deinitializing Input Subsystem...", "Deinitializing Sound and Music Subsystem...",
+          "Deinitializing Graphics Subsystem...", "Deinitializing Resources Subsystem...",
+          "Deinitializing Scripts Subsystem...", "End of log."}) {
+        const size_t found = log.find(heading, at);
+        ASSERT_NE(found, std::string::npos) << heading << " missing or out of order";
+        at = found;
+    }
+}
+
+// The device may be lost while the window still counts as active (the focus
+// comes back before the window is restored): that frame is skipped too.
+TEST_F(GfxEngineTest, ALostDeviceSkipsTheFrameWhileTheWindowIsActive)
+{
+    Init(2, false);
+    tsr::WindowHandle w = engine->GfxGetWindow();
+    tsr::MinimiseWindow(w);
+    EXPECT_EQ(engine->UpdateAllSystems(), 0);
+    SetApplicationActive(true);
+    const int32_t delta = engine->TimerGetDeltaMs();
+    EXPECT_EQ(engine->UpdateAllSystems(), 0);
+    EXPECT_EQ(engine->UpdateAllSystems(), 0);
+    EXPECT_EQ(engine->TimerGetDeltaMs(), delta);
+    EXPECT_GE(CountOf(Log(), "Device is lost and currently cannot be restored."), 2u);
+    tsr::RestoreWindow(w);
+    EXPECT_EQ(engine->UpdateAllSystems(), 1);
+}
+
 TEST_F(GfxEngineTest, MinimisingLosesTheDeviceAndRestoringResetsIt)
 {
     Init(2, false);
