@@ -183,7 +183,7 @@ TEST_F(FullEngineTest, InputFunctionsReadTheLastUpdate)
 {
     tsr::InputScript replay;
     std::string error;
-    ASSERT_TRUE(tsr::ParseInputScript("1 keydown RIGHT\n1 mousemove 100 200\n1 buttondown 2\n1 wheel 1\n",
+    ASSERT_TRUE(tsr::ParseInputScript("1 keydown RIGHT\n1 mousemove 100 200 7 -3\n1 buttondown 2\n1 wheel 1\n",
                                       replay, error))
         << error;
     tsr::BeginReplay(replay);
@@ -212,9 +212,9 @@ TEST_F(FullEngineTest, InputFunctionsReadTheLastUpdate)
         {"TSN_INP_MouseGetWheelDelta()", "1"},
         {"TSN_INP_MouseGetCursorPos()", "100"},
         {"select(2, TSN_INP_MouseGetCursorPos())", "200"},
-        {"TSN_INP_MouseGetCursorStatus()", Engine().MouseGetCursorStatus() ? "true" : "false"},
-        {"TSN_INP_MouseGetDeltaX()", std::to_string(Engine().MouseGetDeltaX())},
-        {"TSN_INP_MouseGetDeltaY()", std::to_string(Engine().MouseGetDeltaY())},
+        {"TSN_INP_MouseGetCursorStatus()", "true"},  // (100, 200) is inside the 800 x 600 window
+        {"TSN_INP_MouseGetDeltaX()", "7"},
+        {"TSN_INP_MouseGetDeltaY()", "-3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
@@ -245,8 +245,7 @@ TEST_F(FullEngineTest, SoundFunctionsPlayAndReportBySlotOrIdentifier)
     EXPECT_EQ(Eval("TSN_SFX_SoundGetStatus('SND_BEEP')"), "0");
     Run("TSN_SFX_SoundPlay('SND_BEEP', true, -1, -1, -101)");
     EXPECT_NE(Engine().SoundGetStatus(beep), 0u);
-    EXPECT_EQ(Eval("TSN_SFX_SoundGetStatus(" + std::to_string(beep) + ")"),
-              std::to_string(Engine().SoundGetStatus(beep)));
+    EXPECT_EQ(Eval("TSN_SFX_SoundGetStatus(" + std::to_string(beep) + ")"), "1");  // playing
     Run("TSN_SFX_SoundSetAttributes('SND_BEEP', 22050, 50, 0)\n"
         "TSN_SFX_SoundSlideAttributes(" + std::to_string(beep) + ", -1, 20, -101, 100)\n"
         "TSN_SFX_SoundPause('SND_BEEP')\n"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/clock/tsr_clock.h"
 #include "scr_fixture.h"
 
 using namespace scrtest;
@@ -74,9 +75,17 @@ TEST_F(ScriptTest, SystemFunctions)
     EXPECT_TRUE(Engine().GetXMLEncryptMode());
     Run("TSN_SYS_SetXMLEncryptMode(false)");
     EXPECT_FALSE(Engine().GetXMLEncryptMode());
-    EXPECT_EQ(Eval("TSN_SYS_TimerGetDelta() == TSN_SYS_TimerGetDelta()"), "true");
-    EXPECT_EQ(Eval("TSN_SYS_TimerGetDelta()"), Eval(std::to_string(Engine().TimerGetDelta())));
-    EXPECT_EQ(Eval("TSN_SYS_TimerGetFPS()"), std::to_string(Engine().TimerGetFPS()));
+
+    // Sixty frames of 40 ms on the virtual clock: the delta is 0.04 s and
+    // the last whole second counted 25 frames.
+    tsr::UseVirtualClock(100000);
+    for (int frame = 0; frame < 60; ++frame) {
+        tsr::AdvanceVirtualClock(40);
+        Engine().UpdateTimer();
+    }
+    tsr::UseRealClock();
+    EXPECT_EQ(Eval("math.abs(TSN_SYS_TimerGetDelta() - 0.04) < 1e-6"), "true");
+    EXPECT_EQ(Eval("TSN_SYS_TimerGetFPS()"), "25");
 }
 
 TEST_F(ScriptTest, NumbersForIntegersAreTruncatedTowardZeroAndSaturate)
