@@ -29,6 +29,7 @@ protected:
         engine->ResInit();
         engine->ScrInit();
         gui = std::make_unique<CTesserGUI>();
+        LoadTechniques();
         // The first pass takes whatever time passed at start-up.
         Frame(16);
     }
@@ -82,27 +83,61 @@ protected:
         Frame(ms);
     }
 
-    // The GUI drawn on a black screen; the technique of the test draws each
-    // quad in its diffuse colour (no texture), so the picture shows where.
+    // The GUI drawn on a black screen. Elements without a technique of
+    // their own draw with TEQ_FLAT, each quad in its diffuse colour (no
+    // texture), so the picture shows where.
     std::vector<uint32_t> Draw()
     {
         engine->SceneBegin();
         engine->SceneClearScreen(0, 0, 0);
-        DiffuseOnly();
+        engine->TechApplyByStrID("TEQ_FLAT");
         gui->Render();
         engine->SceneEnd();
         return engine->GfxGetDevice()->ReadBackBuffer();
     }
-    void DiffuseOnly()
-    {
-        using namespace tsr::gfx;
-        Device* dev = engine->GfxGetDevice();
-        dev->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
-        dev->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
-        dev->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
-        dev->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
-    }
     static uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[size_t(y) * 800 + x] & 0xFFFFFFu; }
+
+    // A one-colour texture (0xRRGGBB) of 2 x 2 pixels under `id`, from the
+    // bytes of a 24-bit BMP file, the way a TEXTURE resource is loaded.
+    int32_t Texture(const std::string& id, uint32_t rgb)
+    {
+        std::string f(54 + 16, '\0');
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                f[at + i] = char(v >> (8 * i));
+        };
+        f[0] = 'B';
+        f[1] = 'M';
+        put32(2, uint32_t(f.size()));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, 2);
+        put32(22, 2);
+        f[26] = 1;
+        f[28] = 24;
+        put32(34, 16);
+        for (size_t row = 0; row < 2; ++row)
+            for (size_t x = 0; x < 2; ++x) {
+                const size_t at = 54 + row * 8 + x * 3;
+                f[at] = char(rgb & 255);
+                f[at + 1] = char((rgb >> 8) & 255);
+                f[at + 2] = char((rgb >> 16) & 255);
+            }
+        return engine->TexLoadFromMemory(f.data(), int32_t(f.size()), 4, id, 1, 0, 0);
+    }
+    // TEQ_TEX: texture times the quad colour; TEQ_FLAT: the quad colour
+    // alone. No blending.
+    void LoadTechniques()
+    {
+        static const std::string pack =
+            "<techniquespack><t id=\"TEQ_TEX\" alphablending=\"OFF\" s0_colorop=\"MODULATE\" "
+            "s0_colorarg1=\"TEXTURE\" s0_colorarg2=\"DIFFUSE\" s0_alphaop=\"SELECTARG1\" s0_alphaarg1=\"DIFFUSE\" "
+            "s0_address=\"CLAMP\" s1_colorop=\"DISABLE\" s0_minfilter=\"POINT\" s0_magfilter=\"POINT\" "
+            "s0_mipfilter=\"NONE\"/>"
+            "<t id=\"TEQ_FLAT\" alphablending=\"OFF\" s0_colorop=\"SELECTARG1\" s0_colorarg1=\"DIFFUSE\" "
+            "s0_alphaop=\"SELECTARG1\" s0_alphaarg1=\"DIFFUSE\" s1_colorop=\"DISABLE\"/></techniquespack>";
+        engine->TechLoadPack(pack.data(), int32_t(pack.size()));
+    }
 
     // Lua through the engine's script loader and call bridge.
     void Lua(const std::string& chunk)
