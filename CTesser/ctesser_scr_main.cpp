@@ -287,7 +287,8 @@ const ScrFunctionInfo kScriptFunctions[] = {
     TSR_ENTRY(TSN_GFX_SceneClearScreen, "red, green, blue (numbers 0..1)", "none",
               "Clears the back buffer to an opaque colour."),
     TSR_ENTRY(TSN_GFX_SceneRender, "none", "none",
-              "Submits the current quad (as shaped by the TSN_GFX_VQuad functions) to the batch."),
+              "Submits the current quad (as shaped by the TSN_GFX_VQuad functions) to the batch, after the "
+              "light pass of the last applied technique (inside a scene or not)."),
     TSR_ENTRY(TSN_GFX_ScenePresent, "none", "none", "Shows the back buffer in the window."),
     TSR_ENTRY(TSN_GFX_SceneSetViewport, "x, y, width, height (numbers, integers)", "none",
               "Draws the batched quads, then limits drawing to the rectangle (clamped to the screen)."),
@@ -309,7 +310,7 @@ const ScrFunctionInfo kScriptFunctions[] = {
     TSR_ENTRY(TSN_GFX_VQuadSetTexCoords, "set (number 1 or 2), left, top, right, bottom (numbers)", "none",
               "Sets the texture coordinates of one of the quad's two coordinate sets."),
     TSR_ENTRY(TSN_GFX_VQuadSetColor, "red, green, blue (numbers 0..1) [, alpha (number, default 1)]", "none",
-              "Colours all four corners of the current quad."),
+              "Colours all four corners of the current quad. Channels below 0 count as 0 and above 1 as 1."),
     TSR_ENTRY(TSN_GFX_VQuadSetColorByVertex,
               "vertex (number 0-3), red, green, blue (numbers 0..1) [, alpha (number, default 0)]", "none",
               "Colours one corner of the current quad. Note the alpha default of 0."),
@@ -326,7 +327,8 @@ const ScrFunctionInfo kScriptFunctions[] = {
               "alpha (number)",
               "none",
               "Draws text with the current font from (x, y); colour index -1 keeps the quad's colour, "
-              "0-9 picks a font colour and enables %0-%9 colour escapes."),
+              "0-9 colours the whole text with that font colour. Every character is drawn as it is: "
+              "%0-%9 colour escapes belong to the extended drawing of GUI labels, not to this function."),
     TSR_ENTRY(TSN_INP_KeyboardGetAnyPressedKey, "none", "number: the lowest key code down, 0 for none",
               "Reads the keyboard state of the last update."),
     TSR_ENTRY(TSN_INP_KeyboardIsKeyPressed, "key code (number; low 8 bits used)", "boolean",
@@ -371,8 +373,11 @@ const ScrFunctionInfo kScriptFunctions[] = {
     TSR_ENTRY(TSN_SFX_MusicSetVolume, "volume, time in ms (numbers)", "none",
               "Slides the current music's volume over the given time."),
     TSR_ENTRY(TSN_SFX_PlaylistSet, "playlist (number or string)", "none",
-              "Starts a playlist (the running music fades out first)."),
-    TSR_ENTRY(TSN_SFX_PlaylistStop, "none", "none", "Stops the current playlist."),
+              "Starts a playlist (the running music fades out first). Tracks are picked at random, never "
+              "the one that just ended; a playlist of one track repeats it. Playlist changes hold even while "
+              "the window is inactive."),
+    TSR_ENTRY(TSN_SFX_PlaylistStop, "none", "none",
+              "Stops the current playlist: the running track fades out over 3 s and no track follows."),
     TSR_ENTRY(TSN_RES_LoadResource, "identifier (string)", "none",
               "Loads one resource (a script resource runs when loaded)."),
     TSR_ENTRY(TSN_RES_LoadResources, "tag (number; 0 for all)", "none", "Loads every resource with the tag."),
