@@ -250,7 +250,9 @@ void CTesser::ResLoadDescriptor(int index)
 
     const auto loadRes = m_resLoadRes.find(typeID);
     if (loadRes != m_resLoadRes.end()) {
-        // A loader that loads its own resource again would never end.
+        // A loader that loads its own resource again: DataLoad's own check
+        // would already stop it (as an internal General error); this names the
+        // caller's mistake as a Game error with the resource's identifier.
         EHS_CHECK(!res->IsLoaded(), EHS_GAME, "Resource is already being loaded (its loader loads it again). ID = " + strID);
         res->DataLoad();
         const LoadRes function = loadRes->second;
