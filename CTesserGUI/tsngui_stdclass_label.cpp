@@ -38,6 +38,19 @@ constexpr int32_t kKeyReturn = 28;     // DIK_RETURN
 // A blink of no length would never leave its catch-up loop.
 constexpr float kMinBlinkTime = 0.1f;
 
+// A pixel coordinate for the viewport, truncated; a rectangle far off the
+// screen (or NaN) must not overflow the conversion. The engine clamps the
+// viewport to the screen.
+int32_t ToPixel(float v)
+{
+    constexpr float kLimit = 1.0e9f;
+    if (!(v > -kLimit))
+        return v != v ? 0 : -static_cast<int32_t>(kLimit);
+    if (v > kLimit)
+        return static_cast<int32_t>(kLimit);
+    return static_cast<int32_t>(v);
+}
+
 } // namespace
 
 // ---- Label -----------------------------------------------------------------
@@ -159,8 +172,8 @@ void CGUILabel::Render()
 
     engine->FontSet(m_iFont);
     if (m_bLimitViewport)
-        engine->SceneSetViewport(static_cast<int32_t>(m_rEffRect.x), static_cast<int32_t>(m_rEffRect.y),
-                                 static_cast<int32_t>(m_rEffRect.width), static_cast<int32_t>(m_rEffRect.height));
+        engine->SceneSetViewport(ToPixel(m_rEffRect.x), ToPixel(m_rEffRect.y), ToPixel(m_rEffRect.width),
+                                 ToPixel(m_rEffRect.height));
     engine->FontDrawTextEx(m_strDisplayed, GetTextX(), m_rEffRect.y, 0, m_iFontColor, m_fEffFontAlpha,
                            m_bFontDefaultTechnique, m_fFontScale, m_fFontShiftX, m_fFontShiftY);
     if (m_bLimitViewport)

@@ -120,6 +120,10 @@ TEST_F(LabelTest, LimitViewportClipsToTheRectangleAndRestoresTheScreen)
     EXPECT_GT(clipped.count, 0);
     EXPECT_LT(clipped.maxX, 120);
     EXPECT_GT(LitIn(300, 300, 360, 320).maxX, 325) << "the next element draws on the whole screen";
+    // A rectangle far beyond the screen clips everything away.
+    Set("L", "coords", GUIRECT(1e20f, -1e20f, 3e20f, 20));
+    Frame(true);
+    EXPECT_EQ(LitIn(0, 0, 300, 300).count, 0);
 }
 
 TEST_F(LabelTest, FontAlphaIsScaledByTheParentsAlpha)
@@ -255,6 +259,12 @@ TEST_F(TextBoxTest, CursorShowsAtOnceAndTogglesEveryBlinkTime)
     Frame();  // 0.125 s: one toggle
     EXPECT_EQ(t->GetDisplayedText(), "ab#");
     EXPECT_STREQ(Get("T", "text").GetString(), "ab") << "the text never holds the cursor";
+    // A period far below a frame: one toggle per frame, no endless catch-up.
+    Set("T", "blink_time", 1e-30f);
+    Frame();
+    EXPECT_EQ(t->GetDisplayedText(), "ab#");
+    Frame();
+    EXPECT_EQ(t->GetDisplayedText(), "ab");
 }
 
 TEST_F(TextBoxTest, EditingEndsOnReturnRightClickOrAClickElsewhere)
