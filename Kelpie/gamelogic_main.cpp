@@ -116,6 +116,12 @@ void OnGameOver()
 {
     SetCheckpoint(kFileID, __LINE__);
     GuiCommand("WND_DTP_MAINWINDOW", 4);
+    // The dialogs repeat the result where the screens have a line for it.
+    const std::string cells = std::to_string(MoveCounter) + (MoveCounter == 1 ? " cell" : " cells");
+    if (GuiHasElement("L_CMP_MOVES"))
+        GuiSetText("L_CMP_MOVES", cells + " covered.");
+    if (GuiHasElement("L_HS_MOVES"))
+        GuiSetText("L_HS_MOVES", "A new best result: " + cells + ".");
     GuiCommand(BestResult < MoveCounter ? "WND_DTP_HIGHSCORE" : "WND_DTP_COMPLETE", 1);
 }
 

@@ -71,6 +71,8 @@ void EnableHighscoreOk()
 
 void OnHighscoreShow()
 {
+    // The name can be typed at once, without clicking into the box first.
+    GuiCommand("TBX_HS_NAME", 3);
     EnableHighscoreOk();
     GameState = GAME_PAUSED;
 }
@@ -132,6 +134,11 @@ void GuiSetVisible(const char* elementID, bool visible)
 {
     if (GUI)
         GUI->SetElementParam(elementID, "visible", CGUIValue(visible));
+}
+
+bool GuiHasElement(const char* elementID)
+{
+    return GUI && GUI->GetElementIndex(elementID) >= 0;
 }
 
 std::string GuiGetText(const char* elementID)

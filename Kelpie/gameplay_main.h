@@ -24,6 +24,9 @@ void GuiCommand(const char* elementID, int32_t command);
 void GuiSetText(const char* elementID, const std::string& text);
 void GuiSetVisible(const char* elementID, bool visible);
 std::string GuiGetText(const char* elementID);
+// True when the screens define the element (for the extras that the game
+// shows where its data has room for them).
+bool GuiHasElement(const char* elementID);
 
 // Registers the screens' native actions with the GUI manager, in order.
 void RegisterGameActions();
