@@ -1,14 +1,19 @@
 #!/bin/sh
-# Installs every Debian package the project needs to build, run and test
-# (headless included). Packages already present are skipped.
+# Installs the Debian packages the project needs (headless included).
+# Packages already present are skipped.
+#
+#   install-deps.sh          everything: the game, the tools, the tests and
+#                            benchmarks (what test.sh builds)
+#   install-deps.sh --game   only what the game needs to build and run
+#                            (what run.sh builds)
 set -eu
 
-PACKAGES="
+# Building and running the game (the tools' configure step needs FreeType).
+GAME_PACKAGES="
 build-essential
 cmake
 ninja-build
 pkg-config
-git
 libsdl2-dev
 libgl-dev
 libegl-dev
@@ -21,6 +26,13 @@ zlib1g-dev
 libsndfile1-dev
 libopenmpt-dev
 liblua5.1-0-dev
+ccache
+libfreetype-dev
+"
+
+# Tests, benchmarks, fuzzing, comparisons and the art and font sources.
+DEV_PACKAGES="
+git
 libgtest-dev
 libgmock-dev
 googletest
@@ -28,13 +40,20 @@ libbenchmark-dev
 libpugixml-dev
 libtinyxml2-dev
 clang
-ccache
 libclang-rt-14-dev
 fonts-dejavu-core
 love
-libfreetype-dev
 librsvg2-bin
 "
+
+case "${1:-}" in
+--game) PACKAGES="$GAME_PACKAGES" ;;
+"") PACKAGES="$GAME_PACKAGES $DEV_PACKAGES" ;;
+*)
+    echo "usage: $0 [--game]" >&2
+    exit 2
+    ;;
+esac
 
 missing=""
 for p in $PACKAGES; do
