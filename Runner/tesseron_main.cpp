@@ -12,6 +12,7 @@
 
 #include "CTesser/ctesser.h"
 #include "CTesser/ctesser_scr_glue.h"
+#include "CTesserGUI/tsngui_glue_main.h"
 #include "tesseron_runner.h"
 
 namespace {
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
             return 0;
         }
         if (arg == "--script-api") {
-            const std::string reference = ScrMakeApiReference();
+            // The engine's functions, then the GUI's, which the runner offers too.
+            const std::string reference = ScrMakeApiReference() + GUIMakeApiReference();
             std::fwrite(reference.data(), 1, reference.size(), stdout);
             return 0;
         }
