@@ -136,6 +136,13 @@ int* volatile g_null = nullptr;
 volatile int g_zero = 0;
 volatile int g_sink = 0;
 
+// The division by zero is the point: the sanitizer's check of it is off
+// here, so that the processor's fault happens.
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int DivideOnPurpose(int value)
+{
+    return value / g_zero;
+}
+
 TEST(EHSTranslator, RealFaultsArriveAsExceptions)
 {
     tsr::InstallFaultTranslator(TranslateStructuredException);
@@ -149,7 +156,7 @@ TEST(EHSTranslator, RealFaultsArriveAsExceptions)
             EXPECT_EQ(e.GetDescription(), "Access violation.");
         }
         try {
-            g_sink = 7 / g_zero;
+            g_sink = DivideOnPurpose(7);
             ADD_FAILURE() << "no fault";
         } catch (const CEHSException& e) {
             EXPECT_EQ(static_cast<uint32_t>(e.GetCode()), 0xC0000094u);

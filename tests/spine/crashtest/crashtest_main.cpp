@@ -46,6 +46,13 @@ int* volatile g_nullPointer = nullptr;
 volatile int g_zero = 0;
 volatile int g_sink = 0;
 
+// The division by zero is the point: the sanitizer's check of it is off
+// here, so that the processor's fault happens.
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int DivideOnPurpose(int value)
+{
+    return value / g_zero;
+}
+
 int Recurse(int depth);
 // Called through a volatile pointer: an optimiser that sees a direct
 // self-call may turn the recursion into a loop that never overflows.
@@ -92,7 +99,7 @@ bool Frame()
         } else if (g_mode == "null-write") {
             *g_nullPointer = 1;
         } else if (g_mode == "int-div-zero") {
-            g_sink = 100 / g_zero;
+            g_sink = DivideOnPurpose(100);
         } else if (g_mode == "stack-overflow") {
             g_sink = Recurse(0);
         } else if (g_mode == "quit-message") {
