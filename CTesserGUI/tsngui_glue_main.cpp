@@ -229,7 +229,10 @@ std::string GUIMakeApiReference()
     out += "Present when the program runs the GUI manager (the runner `tesseron` does). "
            "TSNGUI_SetElementParam and TSNGUI_GetElementParam decide by the Lua types of their arguments "
            "and report a wrong combination as \"Error in glue function glue_<name>: invalid combination of "
-           "arguments!\"; the other four follow the argument convention above.\n\n";
+           "arguments!\"; the other four follow the argument convention above. "
+           "In the runner, a GUI game (or a script that defines `OnDraw`) has its frames drawn for it: "
+           "after `OnFrame` and the GUI update come scene begin, clear to black, the GUI, `OnDraw`, "
+           "scene end and present.\n\n";
     out += "| function | arguments | results | what it does |\n";
     out += "|---|---|---|---|\n";
     for (const ScrFunctionInfo& info : kGUIFunctions)

@@ -1,5 +1,6 @@
-// The committed script API reference is the one the registration table
-// produces (regenerate with: tesseron --script-api > docs/script-api.md).
+// The committed script API reference begins with the one the registration
+// table produces; the runner appends the GUI's functions, checked by the GUI
+// tests (regenerate with: tesseron --script-api > docs/script-api.md).
 #include "scr_fixture.h"
 
 TEST(ScriptApiReference, CommittedReferenceMatchesTheRegistrationTable)
@@ -7,7 +8,8 @@ TEST(ScriptApiReference, CommittedReferenceMatchesTheRegistrationTable)
     const char* source = std::getenv("TSR_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string committed = scrtest::ReadFile(std::filesystem::path(source) / "docs" / "script-api.md");
-    EXPECT_EQ(committed, ScrMakeApiReference())
+    const std::string engine = ScrMakeApiReference();
+    EXPECT_EQ(committed.substr(0, engine.size()), engine)
         << "docs/script-api.md is stale: run tesseron --script-api > docs/script-api.md";
 }
 
