@@ -130,6 +130,7 @@ protected:
     {
         EngineEnvTest::SetUp();
         WriteData();
+        WriteMoreData();
         if (HasFatalFailure())
             return;
         tsr::audio::SetOfflineDefault(true);
@@ -162,6 +163,9 @@ protected:
         tsr::audio::SetOfflineDefault(false);
         EngineEnvTest::TearDown();
     }
+
+    // Data of one test, written before the engine scans DATA/.
+    virtual void WriteMoreData() {}
 
     static void WriteData()
     {
