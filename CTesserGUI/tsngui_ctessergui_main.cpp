@@ -39,6 +39,19 @@ private:
     bool& m_flag;
 };
 
+// The loaders only pass the document to the manager of the moment, so a
+// manager made again on the same engine (after the first was destroyed)
+// keeps the ones its predecessor registered.
+void RegisterLoader(CTesser& engine, LoadRes loader, const std::string& type)
+{
+    try {
+        engine.ResRegisterLoadRes(loader, type);
+    } catch (const CEHSException& e) {
+        if (e.GetDescription() != "LoadRes function already registered for TypeID = " + type)
+            throw;
+    }
+}
+
 struct ParamEntry {
     const char* name;
     int32_t number;
@@ -128,9 +141,9 @@ CTesserGUI::CTesserGUI()
     try {
         CTesser* engine = CTesser::GetInstance();
         EHS_ASSERT(engine != nullptr);
-        engine->ResRegisterLoadRes(GUILoadRes_GUIData, "GUIDATA");
-        engine->ResRegisterLoadRes(GUILoadRes_GUIEnumData, "GUIENUMDATA");
-        engine->ResRegisterLoadRes(GUILoadRes_GUIStyleData, "GUISTYLEDATA");
+        RegisterLoader(*engine, GUILoadRes_GUIData, "GUIDATA");
+        RegisterLoader(*engine, GUILoadRes_GUIEnumData, "GUIENUMDATA");
+        RegisterLoader(*engine, GUILoadRes_GUIStyleData, "GUISTYLEDATA");
         g_guiEngine = engine;
         uint32_t width = 0;
         uint32_t height = 0;

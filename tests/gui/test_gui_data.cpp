@@ -251,6 +251,19 @@ TEST_F(GuiDataTest, DeepNestingIsAGameError)
     Frame();
 }
 
+TEST_F(GuiDataTest, AManagerMadeAgainOnTheSameEngineLoadsGuiData)
+{
+    Resource("GUI_A", "GUIDATA", "a.xml", "<desktop><tile id=\"T\"/></desktop>");
+    Start();
+    ASSERT_EQ(Load("GUI_A"), "");
+    gui.reset();
+    EXPECT_EQ(CTesserGUI::GetInstance(), nullptr);
+    gui = std::make_unique<CTesserGUI>();
+    EXPECT_EQ(gui->GetElementCount(), 1);
+    ASSERT_EQ(Load("GUI_A"), "");
+    EXPECT_EQ(gui->GetElementIndex("T"), 1);
+}
+
 TEST_F(GuiDataTest, ScrambledDataIsReadInScrambledMode)
 {
     std::string text = "<desktop><probe id=\"SCR\" tag=\"2\"/></desktop>";
