@@ -7,26 +7,42 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/tsr_test_files.h"
 #include "common/tsr_thrown.h"
 #include "ctesser.h"
 #include "input/input_fixture.h"
+#include "platform/audio/tsr_audio.h"
 #include "platform/clock/tsr_clock.h"
 #include "platform/gfx/tsr_gfx.h"
+#include "tools/sfxgen/sfxgen.h"
 #include "tsngui_ctessergui_main.h"
 
 namespace guibtest {
 
 class GuiTest : public inputtest::InputEngineTest {
 protected:
+    // With sound: offline audio and two short tones, SND_A and SND_B.
+    explicit GuiTest(bool withSound = false) : m_withSound(withSound) {}
+
     void SetUp() override
     {
         tsr::gfx::SetFrameLimit(0);
+        if (m_withSound)
+            tsr::audio::SetOfflineDefault(true);
         InputEngineTest::SetUp();
+        if (m_withSound)
+            WriteSounds();
         engine->ResInit();
+        if (m_withSound) {
+            engine->SfxInit(44100);
+            engine->ResLoadResource("SND_A");
+            engine->ResLoadResource("SND_B");
+        }
         engine->ScrInit();
         gui = std::make_unique<CTesserGUI>();
         LoadTechniques();
@@ -37,6 +53,33 @@ protected:
     {
         gui.reset();
         InputEngineTest::TearDown();
+        if (m_withSound)
+            tsr::audio::SetOfflineDefault(false);
+    }
+
+    void WriteSounds()
+    {
+        std::filesystem::create_directories("DATA/sfx");
+        tsr::sfxgen::Tone tone;
+        tone.seconds = 0.5;
+        ASSERT_TRUE(tsr::sfxgen::WriteTone("DATA/sfx/tone.wav", tsr::sfxgen::Container::Wav, tone));
+        tsrtest::WriteFile("DATA/sounds.xml",
+                           "<respack>\n"
+                           "  <s1 id=\"SND_A\" typeid=\"SOUND\" filename=\"sfx\\tone.wav\" data2=\"4\"/>\n"
+                           "  <s2 id=\"SND_B\" typeid=\"SOUND\" filename=\"sfx\\tone.wav\" data2=\"4\"/>\n"
+                           "</respack>\n");
+    }
+    // The test sounds playing now ("A", "B", "AB" or ""); each is stopped.
+    std::string Playing()
+    {
+        std::string playing;
+        for (const char* id : {"SND_A", "SND_B"}) {
+            if (engine->SoundGetStatus(id) != 0) {
+                playing += id + 4;
+                engine->SoundStop(id);
+            }
+        }
+        return playing;
     }
 
     // One frame of `ms` milliseconds: input read, then the GUI update.
@@ -186,6 +229,7 @@ protected:
     }
 
     std::unique_ptr<CTesserGUI> gui;
+    const bool m_withSound;
     int m_mouseX = 0;
     int m_mouseY = 0;
 };

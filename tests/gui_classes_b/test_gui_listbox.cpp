@@ -247,6 +247,64 @@ TEST_F(ListBoxTest, ParametersKeepTheirRanges)
                   "Cannot get GUI element param: unknown ID! ID = " + std::to_string(number) + "  Element ID = L");
 }
 
+class ListBoxSoundTest : public GuiTest {
+protected:
+    ListBoxSoundTest() : GuiTest(true) {}
+};
+
+TEST_F(ListBoxSoundTest, SoundsForACellSelectedOrCheckedWhileEnabled)
+{
+    Add("listbox", "L");
+    Place("L", GUIRECT(50, 100, 200, 100));
+    Set("L", "cellheight", 20.0f);
+    Set("L", "cellscount", 3.0f);
+    Set("L", "sound_selectcell", "SND_A");
+    Set("L", "sound_checkcell", "SND_B");
+    EXPECT_FLOAT_EQ(GetF("L", "sound_selectcell"), float(engine->SoundGetIndex("SND_A")));
+    const struct {
+        const char* what;
+        int y;           // cursor
+        bool click;
+        bool enabled;
+        const char* playing;
+    } steps[] = {
+        {"onto cell 0", 105, false, true, "A"},
+        {"staying", 106, false, true, ""},
+        {"click on it", 106, true, true, "B"},
+        {"cell 1, clicked", 125, true, true, "AB"},
+        {"below the cells: none selected, the last checked", 180, true, true, "B"},
+        {"off the list", 300, false, true, ""},
+        {"disabled: nothing", 105, true, false, ""},
+    };
+    for (const auto& s : steps) {
+        gui->ExecuteElementCommand("L", s.enabled ? 3 : 4, 0.0f);
+        MoveTo(60, s.y);
+        if (s.click)
+            Button(SDL_BUTTON_LEFT, true);
+        Frame();
+        EXPECT_EQ(Playing(), s.playing) << s.what;
+        if (s.click)
+            Button(SDL_BUTTON_LEFT, false);
+        Frame();
+        Playing();
+    }
+    // Set while enabled: the same sounds; cell -1 none.
+    gui->ExecuteElementCommand("L", 3, 0.0f);
+    MoveTo(400, 400);
+    Frame();
+    Playing();
+    Set("L", "checkedcell", 2.0f);
+    EXPECT_EQ(Playing(), "B");
+    Set("L", "checkedcell", -1.0f);
+    EXPECT_EQ(Playing(), "");
+    // Set while disabled: silent.
+    gui->ExecuteElementCommand("L", 4, 0.0f);
+    Frame();
+    Set("L", "checkedcell", 1.0f);
+    Set("L", "selectedcell", 1.0f);
+    EXPECT_EQ(Playing(), "");
+}
+
 // ---- scroll box ----
 
 class ScrollBoxTest : public GuiTest {
