@@ -184,11 +184,10 @@ void GamePlay_Init()
     LoadBestResult();
 }
 
-bool FrameCallback()
+void FrameUpdate()
 {
     SetCheckpoint(kFileID, __LINE__);
-    CTesser& engine = *Engine;
-    FrameTime = engine.TimerGetDelta();
+    FrameTime = Engine->TimerGetDelta();
     HandleBoardInput();
     GUI->Update();
     if (Piece) {
@@ -196,9 +195,14 @@ bool FrameCallback()
         if (Piece && GameState == GAME_CHOOSEDIR && IsPieceStuck())
             OnGameOver();
     }
-    if (engine.KeyboardIsKeyClicked(DIK_F2))
+    if (Engine->KeyboardIsKeyClicked(DIK_F2))
         ShowFPS = !ShowFPS;
+}
 
+void FrameDraw()
+{
+    SetCheckpoint(kFileID, __LINE__);
+    CTesser& engine = *Engine;
     engine.SceneBegin();
     engine.SceneClearScreen(0.0f, 0.0f, 0.0f);
     GUI->Render();
@@ -206,9 +210,14 @@ bool FrameCallback()
     if (ShowFPS)
         DrawFrameRate();
     engine.SceneEnd();
-    engine.ScenePresent();
+}
 
-    if (engine.KeyboardIsKeyClicked(DIK_F9))
-        engine.SceneMakeScreenshot();
+bool FrameCallback()
+{
+    FrameUpdate();
+    FrameDraw();
+    Engine->ScenePresent();
+    if (Engine->KeyboardIsKeyClicked(DIK_F9))
+        Engine->SceneMakeScreenshot();
     return true;
 }

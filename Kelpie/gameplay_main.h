@@ -31,4 +31,8 @@ bool GuiHasElement(const char* elementID);
 // Registers the screens' native actions with the GUI manager, in order.
 void RegisterGameActions();
 void GamePlay_Init();
+// One frame: FrameUpdate (input, board, GUI, piece, game over, F2), then
+// FrameDraw (the scene up to its end), present, and F9's screenshot.
+void FrameUpdate();
+void FrameDraw();
 bool FrameCallback();

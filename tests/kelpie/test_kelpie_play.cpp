@@ -210,6 +210,26 @@ TEST(KelpiePlay, HelpPausesPlacingAndIsIgnoredDuringASlide)
     EXPECT_TRUE(plain.shots[0].SameArea(pressed.shots[0], 0, 0, 800, 600)) << "help reacted during the slide";
 }
 
+TEST(KelpiePlay, HotKeysStartAGameAndOpenAndCloseHelp)
+{
+    GameFolder game;
+    game.SetLevel(3, 3);
+    Replay r;
+    r.Wait(10).MoveTo(kAway).Key("N").Wait(2);
+    Send(r, 0, 0);
+    r.Screenshot().Key("F1").Wait(8).Screenshot().Key("RETURN").Wait(8).Screenshot();
+    Send(r, 2, 0);
+    r.Screenshot().Close();
+    const GameRun run = game.Play(r);
+
+    ASSERT_EQ(run.status, 0) << run.log;
+    ASSERT_EQ(run.shots.size(), 4u);
+    EXPECT_EQ(BoardPicture(run.shots[0], 3, 3), "K..\n...\n...\n");
+    EXPECT_FALSE(run.shots[0].SameArea(run.shots[1], 160, 90, 480, 420)) << "F1 showed no help";
+    EXPECT_TRUE(run.shots[0].SameArea(run.shots[2], 0, 0, 800, 600)) << "Enter did not close the help";
+    EXPECT_EQ(BoardPicture(run.shots[3], 3, 3), "ooK\n...\n...\n") << "play goes on after the help";
+}
+
 TEST(KelpiePlay, F2TogglesTheFrameRateOncePerPressAndF9SavesOneScreenshotPerPress)
 {
     GameFolder game;

@@ -1,0 +1,265 @@
+// Kelpie as a player starts it, beside LOVE 11 starting a hello world, and
+// the CPU cost of one of Kelpie's frames:
+//  - BM_KelpieStartup / BM_LoveStartup: wall time from the start of the
+//    process to the end of its first presented frame (the program quits
+//    after that frame), headless, median of several runs; both also report
+//    the peak resident memory of a run of 30 frames (max_rss_MiB);
+//  - BM_KelpieFrame/menu and /slide: CPU time of the main thread for one
+//    frame of the game's own work (board input, GUI update, piece, drawing
+//    up to the scene's end; present excluded), at the main menu and while
+//    the piece slides across the board.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CTesser/ctesser.h"
+#include "CTesserGUI/tsngui_ctessergui_main.h"
+#include "Kelpie/cgame_element.h"
+#include "Kelpie/engineroutine.h"
+#include "Kelpie/gamelogic_main.h"
+#include "Kelpie/gameplay_main.h"
+#include "Kelpie/resload_functions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRuns = 7;
+
+fs::path MakeFolder(const char* what)
+{
+    std::string pattern = (fs::temp_directory_path() / (std::string("tsr_bench_") + what + "_XXXXXX")).string();
+    return mkdtemp(pattern.data());
+}
+
+fs::path SourceDir()
+{
+    if (const char* dir = std::getenv("TSR_SOURCE_DIR"))
+        return dir;
+    return TSR_SOURCE_DIR_DEFAULT;
+}
+
+std::string Kelpie()
+{
+    // build/bench/bench_kelpie_game -> build/Kelpie/kelpie
+    return (fs::canonical("/proc/self/exe").parent_path().parent_path() / "Kelpie" / "kelpie").string();
+}
+
+struct RunResult {
+    double seconds = -1.0;
+    double maxRssMiB = 0.0;
+};
+
+// Runs a program headless in `dir` and waits; wall time and peak RSS.
+RunResult Run(const std::vector<std::string>& argv, const fs::path& dir, const std::vector<std::string>& env)
+{
+    RunResult result;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const std::string& e : env)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return result;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.maxRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return result;
+}
+
+// Median start-up time over kRuns runs of one frame, and the peak RSS of a
+// 30-frame run.
+void MeasureStartup(benchmark::State& state, const std::vector<std::string>& oneFrame,
+                    const std::vector<std::string>& thirtyFrames, const fs::path& dir,
+                    const std::vector<std::string>& env1, const std::vector<std::string>& env30)
+{
+    for (auto _ : state) {
+        std::vector<double> times;
+        for (int i = 0; i < kRuns; ++i) {
+            const RunResult r = Run(oneFrame, dir, env1);
+            if (r.seconds < 0) {
+                state.SkipWithError("the program failed");
+                return;
+            }
+            times.push_back(r.seconds);
+        }
+        std::sort(times.begin(), times.end());
+        state.SetIterationTime(times[times.size() / 2]);
+        const RunResult longer = Run(thirtyFrames, dir, env30);
+        state.counters["max_rss_MiB"] = longer.maxRssMiB;
+        state.counters["fastest_ms"] = times.front() * 1000.0;
+    }
+}
+
+void BM_KelpieStartup(benchmark::State& state)
+{
+    const fs::path dir = MakeFolder("kelpie");
+    fs::copy(SourceDir() / "DATA", dir / "DATA", fs::copy_options::recursive);
+    fs::remove(dir / "DATA" / "kelpiehs.dat");
+    const std::vector<std::string> env = {"TSR_FRAME_LIMIT=0", "TSR_LOCK_DIR=" + dir.string()};
+    MeasureStartup(state, {Kelpie(), "--frames", "1"}, {Kelpie(), "--frames", "30"}, dir, env, env);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_KelpieStartup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// LOVE 11's hello world: one line of text; it quits once its first frame
+// has been presented (or after TSR_BENCH_FRAMES frames).
+const char* kLoveMain = R"(local frames, limit = 0, tonumber(os.getenv("TSR_BENCH_FRAMES") or "1")
+function love.draw()
+    love.graphics.print("Hello World", 400, 300)
+end
+function love.update()
+    if frames >= limit then love.event.quit() end
+    frames = frames + 1
+end
+)";
+const char* kLoveConf = R"(function love.conf(t)
+    t.window.width = 800
+    t.window.height = 600
+    t.window.vsync = 0
+end
+)";
+
+void BM_LoveStartup(benchmark::State& state)
+{
+    if (std::system("command -v love >/dev/null 2>&1") != 0) {
+        state.SkipWithError("love is not installed");
+        return;
+    }
+    const fs::path dir = MakeFolder("love");
+    std::ofstream(dir / "main.lua") << kLoveMain;
+    std::ofstream(dir / "conf.lua") << kLoveConf;
+    MeasureStartup(state, {"love", dir.string()}, {"love", dir.string()}, dir, {"TSR_BENCH_FRAMES=1"},
+                   {"TSR_BENCH_FRAMES=30"});
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_LoveStartup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The game started in this process as kelpie starts it, up to its main
+// window, in a folder of its own.
+struct InProcessGame {
+    InProcessGame()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("TSR_FRAME_LIMIT", "0", 0);
+        old = fs::current_path();
+        dir = MakeFolder("kelpieframe");
+        fs::copy(SourceDir() / "DATA", dir / "DATA", fs::copy_options::recursive);
+        fs::remove(dir / "DATA" / "kelpiehs.dat");
+        fs::current_path(dir);
+        Engine = new CTesser();
+        Engine_InitResourcesSubsystem();
+        Engine->GfxPreInit(800, 600);
+        Engine->GfxInit(2, false);
+        Engine->InpInit();
+        Engine->SfxInit(44100);
+        Engine->ScrInit();
+        GUI = new CTesserGUI();
+        RegisterGameActions();
+        for (int32_t tag = 1; tag <= 9; ++tag)
+            Engine->ResLoadResources(tag);
+        GamePlay_Init();
+        GuiCommand("WND_DTP_MAINWINDOW", 1);
+        for (int i = 0; i < 120; ++i) // the main window's fade-in
+            Step();
+    }
+    ~InProcessGame()
+    {
+        GameShutdown();
+        delete Engine;
+        Engine = nullptr;
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    static void Step()
+    {
+        Engine->UpdateAllSystems();
+        FrameCallback();
+    }
+    fs::path old, dir;
+};
+
+InProcessGame& TheGame()
+{
+    static InProcessGame game;
+    return game;
+}
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One frame, timed on the main thread's CPU clock; the engine's own
+// per-frame step (messages, timer, input, sound) and the present run
+// outside the timed part.
+void TimedFrames(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Engine->UpdateAllSystems();
+        const double start = ThreadSeconds();
+        FrameUpdate();
+        FrameDraw();
+        state.SetIterationTime(ThreadSeconds() - start);
+        Engine->ScenePresent();
+    }
+}
+
+void BM_KelpieFrame_Menu(benchmark::State& state)
+{
+    TheGame();
+    DeletePiece();
+    GameState = GAME_NOTSTARTED;
+    TimedFrames(state);
+}
+BENCHMARK(BM_KelpieFrame_Menu)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_KelpieFrame_Slide(benchmark::State& state)
+{
+    TheGame();
+    // A whole board to cross, and a slide slow enough never to end here.
+    ActionTime.SetFromText("100000");
+    NewGame();
+    Piece = std::make_unique<CGameElement>(0, 0);
+    Board.At(0, 0) = CELL_COVERED;
+    RequestedDirection = LevelDesc.sizeX > 1 && Board.At(1, 0) == CELL_FREE ? DIR_RIGHT : DIR_DOWN;
+    GameState = GAME_MOVING;
+    ProcessGameLogic();
+    TimedFrames(state);
+    if (GameState != GAME_MOVING || !Piece || Piece->GetState() != ELEMENT_MOVING)
+        state.SkipWithError("the piece was not sliding");
+    DeletePiece();
+}
+BENCHMARK(BM_KelpieFrame_Slide)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+} // namespace
