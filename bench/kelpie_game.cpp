@@ -2,8 +2,9 @@
 // the CPU cost of one of Kelpie's frames:
 //  - BM_KelpieStartup / BM_LoveStartup: wall time from the start of the
 //    process to the end of its first presented frame (the program quits
-//    after that frame), headless, median of several runs; both also report
-//    the peak resident memory of a run of 30 frames (max_rss_MiB);
+//    after that frame), headless, median of several runs, with the median
+//    CPU time of the process (cpu_ms); both also report the peak resident
+//    memory of a run of 30 frames (max_rss_MiB);
 //  - BM_KelpieFrame/menu and /slide: CPU time of the main thread for one
 //    frame of the game's own work (board input, GUI update, piece, drawing
 //    up to the scene's end; present excluded), at the main menu and while
@@ -59,6 +60,7 @@ std::string Kelpie()
 
 struct RunResult {
     double seconds = -1.0;
+    double cpuSeconds = 0.0; // user and system time of the whole process
     double maxRssMiB = 0.0;
 };
 
@@ -91,6 +93,8 @@ RunResult Run(const std::vector<std::string>& argv, const fs::path& dir, const s
         return result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.maxRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return result;
 }
 
@@ -102,6 +106,7 @@ void MeasureStartup(benchmark::State& state, const std::vector<std::string>& one
 {
     for (auto _ : state) {
         std::vector<double> times;
+        std::vector<double> cpu;
         for (int i = 0; i < kRuns; ++i) {
             const RunResult r = Run(oneFrame, dir, env1);
             if (r.seconds < 0) {
@@ -109,8 +114,13 @@ void MeasureStartup(benchmark::State& state, const std::vector<std::string>& one
                 return;
             }
             times.push_back(r.seconds);
+            cpu.push_back(r.cpuSeconds);
         }
         std::sort(times.begin(), times.end());
+        std::sort(cpu.begin(), cpu.end());
+        // On a busy machine the wall time mostly measures the wait for a
+        // core; the process's own CPU time is the steadier figure.
+        state.counters["cpu_ms"] = cpu[cpu.size() / 2] * 1000.0;
         state.SetIterationTime(times[times.size() / 2]);
         const RunResult longer = Run(thirtyFrames, dir, env30);
         state.counters["max_rss_MiB"] = longer.maxRssMiB;
@@ -242,7 +252,7 @@ void BM_KelpieFrame_Menu(benchmark::State& state)
     GameState = GAME_NOTSTARTED;
     TimedFrames(state);
 }
-BENCHMARK(BM_KelpieFrame_Menu)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_KelpieFrame_Menu)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 void BM_KelpieFrame_Slide(benchmark::State& state)
 {
@@ -260,6 +270,6 @@ void BM_KelpieFrame_Slide(benchmark::State& state)
         state.SkipWithError("the piece was not sliding");
     DeletePiece();
 }
-BENCHMARK(BM_KelpieFrame_Slide)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_KelpieFrame_Slide)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace
