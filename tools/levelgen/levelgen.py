@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Designs and checks Kelpie levels.
 
-    levelgen.py check LEVEL.xml        solutions, greedy-play odds, one full cover
-    levelgen.py search W H BARRIERS SEED   prints candidate barrier sets
+    levelgen.py check LEVEL.xml              complete covers, random-play odds, one cover
+    levelgen.py walk W H MAXROCKS SEED COUNT levels built from random slides (cover guaranteed)
+    levelgen.py search W H ROCKS SEED        random rock sets that happen to have a cover
 
 A level is good when every free cell can be covered, but only from a few
 start cells and along few paths, so that random play rarely manages it.
@@ -122,9 +123,6 @@ def main():
             print(f"try {tried}: covers {total} from {sorted(starts)}; random {odds:.3%}; barriers {bars}", flush=True)
 
 
-if __name__ == "__main__":
-    main()
-
 
 def build_from_walk(w, h, rng, steps):
     """A level made from a random walk of slides: each slide stops where the
@@ -178,5 +176,8 @@ def walk_search(w, h, max_bars, seed, count):
             found += 1
 
 
-if __name__ == "__main__" and len(sys.argv) > 1 and sys.argv[1] == "walk":
-    walk_search(*(int(a) for a in sys.argv[2:7]))
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "walk":
+        walk_search(*(int(a) for a in sys.argv[2:7]))
+    else:
+        main()
