@@ -5,6 +5,7 @@
 
 #include "common/tsr_run_program.h"
 #include "common/tsr_test_files.h"
+#include "platform/image/tsr_image.h"
 
 namespace fs = std::filesystem;
 
@@ -119,22 +120,75 @@ Image DecodeBmp(const std::string& bytes)
     return image;
 }
 
+namespace {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// The colour a texture shows at the middle of a board cell: the image
+// scaled to the cell's size, its centre texel, laid over `under`.
+Rgb CellCentreColour(const char* file, const Rgb& under)
+{
+    const std::string bytes = tsrtest::ReadFile(fs::path(std::getenv("TSR_SOURCE_DIR")) / "DATA" / "gfx" / file);
+    tsr::image::Image image;
+    if (!tsr::image::Decode(bytes.data(), bytes.size(), image))
+        return {-1000, -1000, -1000};
+    const tsr::image::Image scaled = tsr::image::Scale(image, kCell, kCell);
+    const uint8_t* p = scaled.Pixel(kCell / 2, kCell / 2);
+    const int a = p[3];
+    return {(p[0] * a + under.r * (255 - a)) / 255, (p[1] * a + under.g * (255 - a)) / 255,
+            (p[2] * a + under.b * (255 - a)) / 255};
+}
+
+// The four looks of a cell in the shipped art: free and covered water, a
+// rock on free water, the kelpie on covered water.
+struct Looks {
+    Rgb colour[4];
+    Looks()
+    {
+        colour[0] = CellCentreColour("cell1.png", {});
+        colour[1] = CellCentreColour("cell2.png", {});
+        colour[2] = CellCentreColour("piece1.png", colour[0]);
+        colour[3] = CellCentreColour("piece2.png", colour[1]);
+    }
+};
+
+} // namespace
+
 CellLook LookOfCell(const Image& shot, int column, int row)
 {
+    static const Looks looks;
     const Point c = CellCentre(column, row);
+    // The mean of a 3 x 3 patch, so filtering differences of a pixel do not count.
     int r = 0, g = 0, b = 0;
-    shot.Pixel(c.x, c.y, r, g, b);
-    // The shipped art: the kelpie's head is near white, rocks are grey, a
-    // covered cell is bright teal water, a free cell dark water.
-    if (r > 190 && g > 190)
-        return CellLook::Piece;
-    if (r > 95 && g > 95 && b > 95)
-        return CellLook::Barrier;
-    if (g > 140 && r < 120)
-        return CellLook::Covered;
-    if (g < 110 && r < 60)
-        return CellLook::Free;
-    return CellLook::Unknown;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            int pr = 0, pg = 0, pb = 0;
+            shot.Pixel(c.x + dx, c.y + dy, pr, pg, pb);
+            r += pr;
+            g += pg;
+            b += pb;
+        }
+    }
+    r /= 9;
+    g /= 9;
+    b /= 9;
+    int best = -1;
+    int bestDistance = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Rgb& ref = looks.colour[i];
+        const int d = (r - ref.r) * (r - ref.r) + (g - ref.g) * (g - ref.g) + (b - ref.b) * (b - ref.b);
+        if (best < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    // Anything far from all four (a dialog in front, say) is no cell look.
+    if (bestDistance > 40 * 40 * 3)
+        return CellLook::Unknown;
+    constexpr CellLook kLooks[4] = {CellLook::Free, CellLook::Covered, CellLook::Barrier, CellLook::Piece};
+    return kLooks[best];
 }
 
 const char* LookName(CellLook look)

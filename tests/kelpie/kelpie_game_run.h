@@ -71,7 +71,8 @@ struct Image {
 };
 Image DecodeBmp(const std::string& bytes);
 
-// What a board cell shows, judged from its centre pixel in the shipped art.
+// What a board cell shows: the nearest of the colours the shipped art has
+// at a cell's centre (free, covered, rock, kelpie).
 enum class CellLook { Free, Covered, Barrier, Piece, Unknown };
 CellLook LookOfCell(const Image& shot, int column, int row);
 const char* LookName(CellLook look);
