@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +69,16 @@ bool EndsTheLog(const std::string& log)
 }
 
 // 24-bit bottom-up BMP of the screenshot.
+// A little-endian field of the file, read from any byte position (the BMP
+// header's fields are not aligned for the type).
+template <class T>
+T Field(const std::string& bytes, size_t at)
+{
+    T value;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
 struct Bitmap {
     int32_t width = 0;
     int32_t height = 0;
@@ -78,7 +89,7 @@ struct Bitmap {
     };
     Rgb At(int x, int y) const
     {
-        const uint32_t offset = *reinterpret_cast<const uint32_t*>(bytes.data() + 10);
+        const uint32_t offset = Field<uint32_t>(bytes, 10);
         const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
         const size_t p = offset + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * 3;
         return {static_cast<unsigned char>(bytes[p + 2]), static_cast<unsigned char>(bytes[p + 1]),
@@ -91,8 +102,8 @@ Bitmap LoadBitmap(const fs::path& path)
     Bitmap bmp;
     bmp.bytes = ReadFile(path);
     if (bmp.bytes.size() >= 54) {
-        bmp.width = *reinterpret_cast<const int32_t*>(bmp.bytes.data() + 18);
-        bmp.height = *reinterpret_cast<const int32_t*>(bmp.bytes.data() + 22);
+        bmp.width = Field<int32_t>(bmp.bytes, 18);
+        bmp.height = Field<int32_t>(bmp.bytes, 22);
     }
     return bmp;
 }

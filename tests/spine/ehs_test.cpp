@@ -143,12 +143,18 @@ __attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int DivideOnPur
     return value / g_zero;
 }
 
+// Likewise the write through a null pointer.
+__attribute__((noinline, no_sanitize("null"))) void WriteThroughNullOnPurpose(int value)
+{
+    *g_null = value;
+}
+
 TEST(EHSTranslator, RealFaultsArriveAsExceptions)
 {
     tsr::InstallFaultTranslator(TranslateStructuredException);
     for (int round = 0; round < 2; ++round) {
         try {
-            *g_null = 5;
+            WriteThroughNullOnPurpose(5);
             ADD_FAILURE() << "no fault";
         } catch (const CEHSException& e) {
             EXPECT_EQ(e.GetType(), EHS_WIN32);

@@ -53,6 +53,12 @@ __attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int DivideOnPur
     return value / g_zero;
 }
 
+// Likewise the write through a null pointer.
+__attribute__((noinline, no_sanitize("null"))) void WriteThroughNullOnPurpose(int value)
+{
+    *g_nullPointer = value;
+}
+
 int Recurse(int depth);
 // Called through a volatile pointer: an optimiser that sees a direct
 // self-call may turn the recursion into a loop that never overflows.
@@ -97,7 +103,7 @@ bool Frame()
         } else if (g_mode == "unknown") {
             throw 42;
         } else if (g_mode == "null-write") {
-            *g_nullPointer = 1;
+            WriteThroughNullOnPurpose(1);
         } else if (g_mode == "int-div-zero") {
             g_sink = DivideOnPurpose(100);
         } else if (g_mode == "stack-overflow") {
@@ -166,7 +172,7 @@ void GameMain(CTesser* engine)
 
     if (g_mode == "after-shutdown") {
         SetCheckpoint(FILE_ID, AFTER_SHUTDOWN_CHECKPOINT_LINE);
-        *g_nullPointer = 2;
+        WriteThroughNullOnPurpose(2);
     }
 }
 
