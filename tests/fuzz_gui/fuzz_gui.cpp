@@ -99,6 +99,23 @@ void StartEngine()
     g_engine->SfxInit(44100);
     g_engine->ScrInit();
     g_engine->ResLoadResources(1);
+    // One screen drawn before the first input: the graphics driver makes
+    // its lazy allocations now, not inside an input's leak check.
+    {
+        CTesserGUI gui;
+        const std::string warm = "<desktop><tile id=\"W\" technique=\"TEQ_SOLID\" texture=\"TEX_F\" "
+                                 "coords=\"0 0 50 50\" visible=\"1\"/><label id=\"L\" font=\"FNT_SANS16\" "
+                                 "text=\"Warm\" coords=\"0 0 50 50\" visible=\"1\"/></desktop>";
+        GUILoadRes_GUIData(warm.data(), static_cast<int32_t>(warm.size()), "GUI_WARM", 0, 0, 0, 0);
+        for (int frame = 0; frame < 3; ++frame) {
+            tsr::AdvanceVirtualClock(40);
+            g_engine->UpdateAllSystems();
+            gui.Update();
+            g_engine->SceneBegin();
+            gui.Render();
+            g_engine->SceneEnd();
+        }
+    }
     // The engine goes before the window layer's own statics at exit.
     std::atexit([] {
         delete g_engine;
@@ -128,6 +145,14 @@ void Clean(F&& step)
 }
 
 }  // namespace
+
+// The engine starts once, before the first input (what the graphics and
+// audio drivers keep for the life of the process is theirs).
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartEngine();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
