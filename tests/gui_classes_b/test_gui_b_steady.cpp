@@ -17,6 +17,13 @@ std::atomic<long> g_allocations{0};
 
 }  // namespace
 
+// AddressSanitizer keeps its own operator new and delete, which a
+// replacement here would mix with; under it the count is not taken.
+#if defined(__SANITIZE_ADDRESS__)
+#define GUI_B_COUNT_ALLOCATIONS 0
+#else
+#define GUI_B_COUNT_ALLOCATIONS 1
+
 void* operator new(std::size_t size)
 {
     if (g_counting.load(std::memory_order_relaxed))
@@ -40,6 +47,7 @@ void operator delete(void* p, std::size_t) noexcept
     std::free(p);
 }
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -47,6 +55,8 @@ using guibtest::GuiTest;
 
 TEST_F(GuiTest, FramesOfEveryClassAllocateNothingOnceRunning)
 {
+    if (!GUI_B_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "the sanitizer's allocator is not counted";
     ASSERT_GE(Texture("TEX_A", 0xFF0000), 0);
     ASSERT_GE(Texture("TEX_B", 0x00FF00), 0);
     Lua("n = 0\n"
