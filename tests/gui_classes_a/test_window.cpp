@@ -135,6 +135,23 @@ TEST_F(WindowTest, ReversedInMidAnimationRunsBackFromWhereItWas)
     EXPECT_EQ(Events(), "");
 }
 
+// A shorter "time_showhide" while shown: hiding starts from the new shown
+// end, never beyond it (the curve would overshoot the shown colour).
+TEST_F(WindowTest, ShorterShowHideTimeKeepsTheAnimationWithinItsEnds)
+{
+    Set("W", "time_showhide", 1.0f);
+    Set("W", "color_middle", GUIRECT(1, 1, 1, 1));
+    Replay("step 125\n");
+    Command("W", 1);
+    Frames(8);
+    EXPECT_EQ(w->GetShowState(), GUIWND_SHOWN);
+    Set("W", "time_showhide", 0.5f);
+    EXPECT_FLOAT_EQ(w->GetAnimTime(), 0.5f);
+    Command("W", 2);
+    Frame();  // f = 0.75: B(0, 1, 1, 0.75) = 0.9375
+    EXPECT_FLOAT_EQ(w->GetEffectiveColor().height, 0.9375f);
+}
+
 TEST_F(WindowTest, HideOnAHiddenWindowRunsNothingAndEnableRunsEveryTime)
 {
     Set("W", "on_hide", "on_hide");
