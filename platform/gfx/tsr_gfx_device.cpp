@@ -1493,7 +1493,7 @@ HResult DeviceGL::Present(const Rect*, const Rect*, WindowHandle, const void*)
     m_frontPending = true;
 
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(m_sdlWindow, &dw, &dh);
+    GetDrawableSize(m_window, dw, dh);
     PictureRect r = GetPictureRect(m_window);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // Only the bars beside a letterboxed picture need the black clear.

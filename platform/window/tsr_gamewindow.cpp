@@ -433,6 +433,17 @@ bool GetPictureSize(WindowHandle window, int& width, int& height)
     return true;
 }
 
+bool GetDrawableSize(WindowHandle window, int& width, int& height)
+{
+    GameWindow* w = Find(window);
+    if (!w)
+        return false;
+    if (SDL_GL_GetCurrentWindow() == w->sdl.get() && QueryCurrentGLDrawable(width, height))
+        return true;
+    SDL_GL_GetDrawableSize(w->sdl.get(), &width, &height);
+    return true;
+}
+
 PictureRect GetPictureRect(WindowHandle window)
 {
     PictureRect r;
@@ -440,7 +451,7 @@ PictureRect GetPictureRect(WindowHandle window)
     if (!w || w->pictureWidth <= 0 || w->pictureHeight <= 0)
         return r;
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(w->sdl.get(), &dw, &dh);
+    GetDrawableSize(window, dw, dh);
     if (dw <= 0 || dh <= 0)
         return r;
     double scale = std::min(double(dw) / w->pictureWidth, double(dh) / w->pictureHeight);
@@ -458,14 +469,17 @@ void WindowToPicture(WindowHandle window, float wx, float wy, float& px, float& 
     GameWindow* w = Find(window);
     if (!w)
         return;
-    int ww = 0, wh = 0, dw = 0, dh = 0;
+    // Mouse positions are in window points: SDL's own sizes give the
+    // pixels per point (high-density displays), even when both of them
+    // are wrong about the real size; the picture lies in real pixels.
+    int ww = 0, wh = 0, sw = 0, sh = 0;
     SDL_GetWindowSize(w->sdl.get(), &ww, &wh);
-    SDL_GL_GetDrawableSize(w->sdl.get(), &dw, &dh);
+    SDL_GL_GetDrawableSize(w->sdl.get(), &sw, &sh);
     PictureRect r = GetPictureRect(window);
-    if (ww <= 0 || wh <= 0 || r.width <= 0 || r.height <= 0)
+    if (ww <= 0 || wh <= 0 || sw <= 0 || sh <= 0 || r.width <= 0 || r.height <= 0)
         return;
-    float dx = wx * float(dw) / float(ww);
-    float dy = wy * float(dh) / float(wh);
+    float dx = wx * float(sw) / float(ww);
+    float dy = wy * float(sh) / float(wh);
     px = (dx - float(r.x)) * float(w->pictureWidth) / float(r.width);
     py = (dy - float(r.y)) * float(w->pictureHeight) / float(r.height);
 }

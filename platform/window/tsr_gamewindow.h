@@ -63,6 +63,13 @@ void RestoreWindow(WindowHandle window);
 void SetPictureSize(WindowHandle window, int width, int height);
 bool GetPictureSize(WindowHandle window, int& width, int& height);
 
+// The size in pixels of what the window really shows. SDL reports the size
+// it asked for: without a window manager a full-screen request is never
+// carried out and the window keeps its first size, while SDL already
+// answers with the desktop's. While the window's OpenGL context is current
+// the answer comes from the drawing surface itself.
+bool GetDrawableSize(WindowHandle window, int& width, int& height);
+
 // Where the picture lies in the drawable area (pixels of the drawable, top
 // left origin), aspect ratio kept, centred.
 struct PictureRect {

@@ -23,6 +23,10 @@ void SetInputEventSink(InputEventSink sink);
 // Whether an SDL event type is one of those keyboard, mouse and text events.
 bool IsInputEvent(uint32_t type);
 
+// The size of the surface the current OpenGL context draws into, asked of
+// GLX or EGL; false when no context is current or the query fails.
+bool QueryCurrentGLDrawable(int& width, int& height);
+
 // Starts SDL video (and events) once for the whole program; balanced by
 // ReleaseSDLVideo. Returns false if SDL video cannot start.
 bool AcquireSDLVideo();

@@ -375,8 +375,12 @@ TEST_F(GfxEngineTest, AltEnterShowsTheFullScreenPictureFramedAndScreenshotsStill
     tsr::GetClientSize(w, cw, ch);
     EXPECT_EQ(cw, 800);
     EXPECT_EQ(ch, 600);
+    // The centre of what the window really shows is the picture's centre
+    // (the offscreen driver keeps its first, desktop-sized surface).
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(tsr::GetDrawableSize(w, dw, dh));
     float px = 0, py = 0;
-    tsr::WindowToPicture(w, 400.0f, 300.0f, px, py);
+    tsr::WindowToPicture(w, float(dw) / 2.0f, float(dh) / 2.0f, px, py);
     EXPECT_FLOAT_EQ(px, 400.0f);
     EXPECT_FLOAT_EQ(py, 300.0f);
 
