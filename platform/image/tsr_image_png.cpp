@@ -46,6 +46,10 @@ bool DecodePNG(const void* data, size_t size, Image& out, std::string* error)
         return false;
     }
     img.format = PNG_FORMAT_RGBA;
+    // Without a gamma chunk the simplified reader would take 16-bit samples
+    // as linear light and brighten them on the way to 8 bits (by up to 72
+    // of 255); every other program shows such files as sRGB, and so do we.
+    img.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     Image result;
     result.width = static_cast<int>(img.width);
     result.height = static_cast<int>(img.height);
