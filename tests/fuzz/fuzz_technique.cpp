@@ -1,0 +1,66 @@
+// Fuzz target of the technique-pack loader ("TECHNIQUE" resources): a
+// fresh technique manager takes each input; every technique it accepted is
+// then applied and a textured quad drawn with it, so each render state it
+// parsed reaches the graphics device.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "fuzz_engine.h"
+
+namespace {
+
+const char* const kPack =
+    "<respack>\n"
+    "  <r id=\"TEX_TILE\" typeid=\"TEXTURE\" filename=\"gfx\\tile.png\" tag=\"1\" data1=\"3\" data2=\"1\"/>\n"
+    "</respack>\n";
+
+CTesser* g_engine = nullptr;
+
+void Init()
+{
+    g_engine = fuzzeng::Start("technique", kPack, fuzzeng::kGraphics);
+    fuzzeng::Clean([] { g_engine->ResLoadResources(1); });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (g_engine == nullptr)
+        Init();
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);
+    if (size)
+        std::memcpy(exact.get(), data, size);
+    g_engine->TechManagerFreeAll();
+    g_engine->TechManagerCreate();
+    fuzzeng::Clean([&] { g_engine->TechLoadPack(size ? exact.get() : nullptr, static_cast<int32_t>(size)); });
+
+    fuzzeng::Clean([] { g_engine->SceneBegin(); });
+    for (int32_t id = 0; id < 64; ++id) {
+        if (!fuzzeng::Clean([&] { g_engine->TechApply(id); }))
+            break;
+        fuzzeng::Clean([&] {
+            g_engine->TexSet(std::string("TEX_TILE"), 0);
+            g_engine->TexSet(std::string("TEX_TILE"), 1);
+            g_engine->VQuadSetColor(1.0f, 0.5f, 0.25f, 0.75f);
+            g_engine->VQuadSetPos(10.0f + id, 10.0f, 64.0f, 64.0f, 0.5f);
+            g_engine->VQuadBatchBegin();
+            g_engine->VQuadBatchAdd();
+            g_engine->VQuadBatchEnd();
+        });
+    }
+    fuzzeng::Clean([] { g_engine->SceneEnd(); });
+    // Back to a state every next input starts from.
+    g_engine->TechManagerFreeAll();
+    g_engine->TechManagerCreate();
+    fuzzeng::TrimLog();
+    return 0;
+}
