@@ -4,7 +4,7 @@
 // checks that both runs end cleanly, save the best result the rules
 // expect, and leave identical logs and files.
 //
-//   kelpie_soak [--frames N] [--seed S] [--runs R] [--sample-ms MS]
+//   kelpie_soak [--frames N] [--step-ms MS] [--seed S] [--runs R] [--sample-ms MS]
 //               [--screenshot-every N] [--kelpie PATH] [--data DIR] --work DIR
 //
 // Exit status 0 when every check holds. The samples and the verdicts go to
@@ -60,7 +60,7 @@ std::map<std::string, std::string> Files(const fs::path& root)
 
 int Usage()
 {
-    std::cerr << "usage: kelpie_soak [--frames N] [--seed S] [--runs R] [--sample-ms MS] [--screenshot-every N]\n"
+    std::cerr << "usage: kelpie_soak [--frames N] [--step-ms MS] [--seed S] [--runs R] [--sample-ms MS] [--screenshot-every N]\n"
                  "                   [--kelpie PATH] [--data DIR] --work DIR\n";
     return 2;
 }
@@ -83,6 +83,8 @@ int main(int argc, char** argv)
         const std::string value = argv[++i];
         if (arg == "--frames")
             options.frames = static_cast<uint32_t>(std::stoul(value));
+        else if (arg == "--step-ms")
+            options.stepMs = static_cast<uint32_t>(std::stoul(value));
         else if (arg == "--seed")
             options.seed = static_cast<uint32_t>(std::stoul(value));
         else if (arg == "--runs")

@@ -217,6 +217,12 @@ public:
             // the window between games.
             const Generator saved = *this;
             if (m_options.screenshotEvery != 0 && m_out.Frame() >= nextShot) {
+                // The overlay shows the mixer's processor load, which no
+                // two runs share: screenshots are taken without it.
+                if (m_plan.overlayToggles % 2 != 0) {
+                    m_out.Key("F2");
+                    ++m_plan.overlayToggles;
+                }
                 m_out.Key("F9");
                 ++m_plan.screenshots;
                 nextShot += m_options.screenshotEvery;
