@@ -370,23 +370,19 @@ public:
     GLuint Name() const { return m_buffer.get(); }
 
     // Makes bytes [0, needed) current on the GPU. Everything written since
-    // the last upload is sent again; the GPU copy is orphaned, so a draw in
-    // flight keeps its own data.
+    // the last upload is sent again into fresh storage of just that size (a
+    // draw in flight keeps its own data); orphaning the whole buffer instead
+    // made the driver clear far more memory than a small batch uses.
     void Upload(GLenum target, uint32_t needed)
     {
         needed = std::min<uint32_t>(needed, uint32_t(m_data.size()));
-        if (m_dirtyHi > m_dirtyLo) {
+        if (m_dirtyHi > m_dirtyLo || needed > m_valid) {
             glBindBuffer(target, m_buffer.get());
-            uint32_t upTo = std::max(needed, m_dirtyHi);
-            glBufferData(target, GLsizeiptr(m_data.size()), nullptr, m_usage);
-            glBufferSubData(target, 0, upTo, m_data.data());
+            const uint32_t upTo = std::max(needed, std::min<uint32_t>(m_dirtyHi, uint32_t(m_data.size())));
+            glBufferData(target, GLsizeiptr(upTo), m_data.data(), m_usage);
             m_valid = upTo;
             m_dirtyLo = UINT32_MAX;
             m_dirtyHi = 0;
-        } else if (needed > m_valid) {
-            glBindBuffer(target, m_buffer.get());
-            glBufferSubData(target, m_valid, needed - m_valid, m_data.data() + m_valid);
-            m_valid = needed;
         }
     }
 
