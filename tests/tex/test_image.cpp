@@ -32,6 +32,8 @@ struct FileCase {
 const FileCase kLossless[] = {
     {"png_rgba", FileType::PNG, true, [](const Image& i) { return textest::EncodePNG(i); }},
     {"png_rgb", FileType::PNG, false, [](const Image& i) { return textest::EncodePNG(i, false); }},
+    {"png16_rgba", FileType::PNG, true, [](const Image& i) { return textest::EncodePNG16(i, false); }},
+    {"png16_rgba_adam7", FileType::PNG, true, [](const Image& i) { return textest::EncodePNG16(i, true); }},
     {"bmp24", FileType::BMP, false, [](const Image& i) { return textest::EncodeBMP(i, 24); }},
     {"bmp24_topdown", FileType::BMP, false, [](const Image& i) { return textest::EncodeBMP(i, 24, true); }},
     {"bmp32", FileType::BMP, false, [](const Image& i) { return textest::EncodeBMP(i, 32); }},
@@ -453,6 +455,93 @@ TEST(ImageHeaders, FilesTooShortForTheirAnnouncedSizeAreRefusedUpFront)
     bmp.resize(bmp.size() - 200);
     EXPECT_FALSE(Decode(bmp.data(), bmp.size(), out, &err));
     EXPECT_EQ(err, "truncated BMP pixels");
+}
+
+} // namespace
+
+namespace {
+
+// ---- 16-bit PNG, interlaced or not ----
+
+// What a 16-bit PNG without a colour-space chunk (or with an sRGB one, or
+// gAMA 1/2.2) must decode to: each sample rounded to 8 bits, grey spread
+// to RGB, opaque unless it has alpha or matches the tRNS colour.
+std::vector<uint8_t> Expected8(const std::vector<uint16_t>& s, int colourType, const textest::Png16Options& o)
+{
+    const int channels = colourType == 0 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
+    const auto to8 = [](uint16_t v) { return uint8_t((v * 255u + 32767u) / 65535u); };
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < s.size(); i += size_t(channels)) {
+        const bool colour = channels >= 3;
+        const uint16_t r = s[i], g = colour ? s[i + 1] : s[i], b = colour ? s[i + 2] : s[i];
+        uint8_t a = 255;
+        if (channels == 2 || channels == 4)
+            a = to8(s[i + size_t(channels) - 1]);
+        else if (o.trns && r == o.trnsColour[0] && (!colour || (g == o.trnsColour[1] && b == o.trnsColour[2])))
+            a = 0;
+        out.insert(out.end(), {to8(r), to8(g), to8(b), a});
+    }
+    return out;
+}
+
+// libpng's simplified reader returns wrong rows for interlaced 16-bit files
+// (as patched for CVE-2025-65018 in 1.6.51 and Debian 12), and overflowed
+// its output before; the decoder reads those through libpng's ordinary
+// reader. Whatever the colour type, gamma chunk, tRNS or size (down to
+// sizes where Adam7 passes are empty), an interlaced file decodes as the
+// same pixels stored plainly.
+TEST(ImagePNG16, InterlacedDecodesAsTheSamePixelsStoredPlainly)
+{
+    std::mt19937 rng(7);
+    const std::pair<int, int> sizes[] = {{13, 11}, {1, 1}, {2, 3}, {9, 1}, {1, 9}, {4, 4}, {33, 17}};
+    struct Chunks {
+        const char* name;
+        int gamma;
+        bool srgb;
+        bool plainIsSRGB; // decodes to the rounded samples
+    };
+    const Chunks chunks[] = {
+        {"none", 0, false, true}, {"gAMA 1/2.2", 45455, false, true}, {"sRGB", 0, true, true},
+        {"gAMA 1.0", 100000, false, false}, {"gAMA 1/1.8", 55556, false, false}};
+    for (int colourType : {0, 2, 4, 6}) {
+        for (bool trns : {false, true}) {
+            if (trns && (colourType & 4))
+                continue;
+            for (const Chunks& c : chunks) {
+                for (auto [w, h] : sizes) {
+                    const int channels = colourType == 0 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
+                    std::vector<uint16_t> s(size_t(w) * h * channels);
+                    for (auto& v : s)
+                        v = uint16_t(rng());
+                    textest::Png16Options o;
+                    o.gamma = c.gamma;
+                    o.srgb = c.srgb;
+                    if (trns) {
+                        o.trns = true;
+                        for (int k = 0; k < 3; ++k)
+                            o.trnsColour[k] = s[size_t(k % channels)];
+                    }
+                    const auto plain = textest::EncodePNG16(s, w, h, colourType, o);
+                    o.interlaced = true;
+                    const auto adam7 = textest::EncodePNG16(s, w, h, colourType, o);
+                    SCOPED_TRACE(::testing::Message() << "colour type " << colourType << (trns ? " tRNS" : "")
+                                                      << ", " << c.name << ", " << w << "x" << h);
+                    ASSERT_FALSE(plain.empty());
+                    ASSERT_FALSE(adam7.empty());
+                    Image a, b;
+                    std::string err;
+                    ASSERT_TRUE(DecodePNG(plain.data(), plain.size(), a, &err)) << err;
+                    ASSERT_TRUE(Decode(adam7.data(), adam7.size(), b, &err)) << err;
+                    ASSERT_EQ(b.width, w);
+                    ASSERT_EQ(b.height, h);
+                    EXPECT_EQ(a.rgba, b.rgba);
+                    if (c.plainIsSRGB) {
+                        EXPECT_EQ(b.rgba, Expected8(s, colourType, o));
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace

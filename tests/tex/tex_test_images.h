@@ -1,10 +1,11 @@
-// Image files made by the tests themselves: small writers for PNG and JPEG
-// (through libpng and libjpeg) and for BMP and TGA (by hand), plus
-// patterned pixel buffers to put in them. Header-only so that the
-// benchmarks can use it too.
+// Image files made by the tests themselves: small writers for PNG (8 and
+// 16 bits) and JPEG (through libpng and libjpeg) and for BMP and TGA (by
+// hand), plus patterned pixel buffers to put in them. Header-only so that
+// the benchmarks can use it too.
 #pragma once
 
 #include <png.h>
+#include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -83,6 +84,82 @@ inline std::vector<uint8_t> EncodePNG(const Image& img, bool alpha = true)
     png_image_write_to_memory(&pi, out.data(), &size, 0, src.data(), 0, nullptr);
     out.resize(size);
     return out;
+}
+
+// A 16-bit PNG through libpng's ordinary writer. `samples` holds
+// width * height pixels of the colour type's channels (0 grey: 1, 4 grey
+// and alpha: 2, 2 RGB: 3, 6 RGBA: 4), rows top first. Optionally Adam7
+// interlaced, with a gAMA chunk (fixed point, 45455 = 1/2.2), an sRGB
+// chunk, or a tRNS colour (types 0 and 2: grey, or red, green and blue).
+struct Png16Options {
+    bool interlaced = false;
+    int gamma = 0;
+    bool srgb = false;
+    bool trns = false;
+    uint16_t trnsColour[3] = {0, 0, 0};
+};
+
+inline std::vector<uint8_t> EncodePNG16(const std::vector<uint16_t>& samples, int w, int h, int colourType,
+                                        const Png16Options& o = {})
+{
+    const int channels = colourType == 0 ? 1 : colourType == 4 ? 2 : colourType == 2 ? 3 : 4;
+    std::vector<uint8_t> raw(samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        raw[i * 2] = uint8_t(samples[i] >> 8);
+        raw[i * 2 + 1] = uint8_t(samples[i]);
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        rows[size_t(y)] = &raw[size_t(y) * size_t(w) * channels * 2];
+    auto* out = new std::vector<uint8_t>;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        delete out;
+        return {};
+    }
+    png_set_write_fn(
+        png, out,
+        [](png_structp p, png_bytep d, size_t n) {
+            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            v->insert(v->end(), d, d + n);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 16, colourType,
+                 o.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (o.gamma)
+        png_set_gAMA_fixed(png, info, o.gamma);
+    if (o.srgb)
+        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (o.trns) {
+        png_color_16 c{};
+        c.gray = o.trnsColour[0];
+        c.red = o.trnsColour[0];
+        c.green = o.trnsColour[1];
+        c.blue = o.trnsColour[2];
+        png_set_tRNS(png, info, nullptr, 0, &c);
+    }
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::vector<uint8_t> bytes = std::move(*out);
+    delete out;
+    return bytes;
+}
+
+// An 8-bit picture as a 16-bit RGBA PNG (each sample v * 257, which reads
+// back as v).
+inline std::vector<uint8_t> EncodePNG16(const Image& img, bool interlaced)
+{
+    std::vector<uint16_t> samples(img.rgba.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = uint16_t(img.rgba[i] * 257);
+    Png16Options o;
+    o.interlaced = interlaced;
+    return EncodePNG16(samples, img.width, img.height, 6, o);
 }
 
 inline std::vector<uint8_t> EncodeJPEG(const Image& img, int quality = 100, bool grey = false)
