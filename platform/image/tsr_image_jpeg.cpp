@@ -52,10 +52,12 @@ void OnMessage(j_common_ptr cinfo, int level)
             px[2] = s[2];
         } else {
             // Adobe writes CMYK inverted: each value is already 255 - ink.
+            // Rounded to the nearest, as other programs do (truncating
+            // darkened half the values by one).
             const unsigned k = s[3];
-            px[0] = uint8_t(s[0] * k / 255);
-            px[1] = uint8_t(s[1] * k / 255);
-            px[2] = uint8_t(s[2] * k / 255);
+            px[0] = uint8_t((s[0] * k + 127) / 255);
+            px[1] = uint8_t((s[1] * k + 127) / 255);
+            px[2] = uint8_t((s[2] * k + 127) / 255);
         }
         px[3] = 255;
         std::memcpy(row + size_t(x) * 4, px, 4);

@@ -127,6 +127,69 @@ TEST(ImageJPEG, DecodesColourAndGreyWithinCompressionError)
     }
 }
 
+// CMYK as Adobe writes it (each value 255 - ink, flagged by the Adobe
+// marker libjpeg writes): red = C' * K' / 255, rounded to the nearest.
+TEST(ImageJPEG, CmykBecomesRgbRoundedToTheNearest)
+{
+    const int w = 24, h = 16;
+    std::vector<uint8_t> cmyk(size_t(w) * h * 4);
+    std::mt19937 rng(5);
+    for (auto& v : cmyk)
+        v = uint8_t(rng());
+    jpeg_compress_struct c;
+    jpeg_error_mgr cerr;
+    c.err = jpeg_std_error(&cerr);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long memSize = 0;
+    jpeg_mem_dest(&c, &mem, &memSize);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = &cmyk[size_t(c.next_scanline) * w * 4];
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    const std::vector<uint8_t> bytes(mem, mem + memSize);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+
+    // The samples as libjpeg decodes them, before any conversion.
+    jpeg_decompress_struct d;
+    jpeg_error_mgr derr;
+    d.err = jpeg_std_error(&derr);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d, TRUE);
+    ASSERT_TRUE(d.saw_Adobe_marker);
+    d.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&d);
+    std::vector<uint8_t> samples(size_t(w) * h * 4);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = &samples[size_t(d.output_scanline) * w * 4];
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+
+    Image out;
+    std::string err;
+    ASSERT_TRUE(Decode(bytes.data(), bytes.size(), out, &err)) << err;
+    ASSERT_EQ(out.width, w);
+    ASSERT_EQ(out.height, h);
+    for (size_t i = 0; i < samples.size(); i += 4) {
+        const unsigned k = samples[i + 3];
+        for (int ch = 0; ch < 3; ++ch)
+            ASSERT_EQ(out.rgba[i + size_t(ch)], (samples[i + size_t(ch)] * k + 127) / 255) << "texel " << i / 4;
+        ASSERT_EQ(out.rgba[i + 3], 255);
+    }
+}
+
 TEST(ImageJPEG, EveryTruncationIsAnError)
 {
     const auto bytes = textest::EncodeJPEG(textest::Blocks(24, 16), 90);
