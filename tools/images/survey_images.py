@@ -6,10 +6,20 @@ and counts where they agree pixel for pixel.
     tools/images/survey_images.py BUILD/tools/images/imgdecode [ROOT ...] [--list OUT.tsv]
 
 ROOT defaults to /. Files are recognised by their first bytes, not their
-names. A file ImageMagick cannot read either is counted apart."""
+names. A file ImageMagick cannot read either is counted apart.
+
+ImageMagick 6 is asked to read the way the engine means to, so that a
+difference is worth a look: JPEG with libjpeg's accurate integer IDCT
+(jpeg:dct-method=islow, the engine's; ImageMagick may default to the float
+one), BMP whatever the file-size field says (bmp:ignore-filesize; the
+engine, like netpbm, reads files whose field is off), and 16-bit PNG at 16
+bits, rounded here to 8 as (v * 255 + 32767) / 65535 (libpng and the
+engine round; ImageMagick 6 truncates, v / 257, off by one in half the
+values)."""
 import argparse
 import collections
 import os
+import struct
 import subprocess
 import sys
 
@@ -51,13 +61,20 @@ def png_detail(path):
     return depth, colour
 
 
-def magick(path):
+def magick(path, kind, depth):
+    opts = {"JPEG": ["-define", "jpeg:dct-method=islow"], "BMP": ["-define", "bmp:ignore-filesize=true"]}
+    bits = 16 if kind == "PNG" and depth == 16 else 8
     try:
-        out = subprocess.run(["/usr/bin/convert", path + "[0]", "-depth", "8", "rgba:-"], capture_output=True,
-                             timeout=60)
+        out = subprocess.run(["/usr/bin/convert", *opts.get(kind, []), path + "[0]", "-endian", "MSB", "-depth",
+                              str(bits), "rgba:-"], capture_output=True, timeout=60)
     except subprocess.TimeoutExpired:
         return None
-    return out.stdout if out.returncode == 0 else None
+    if out.returncode != 0:
+        return None
+    if bits == 16:
+        n = len(out.stdout) // 2
+        return bytes((v * 255 + 32767) // 65535 for v in struct.unpack(f">{n}H", out.stdout[:n * 2]))
+    return out.stdout
 
 
 def main():
@@ -78,12 +95,13 @@ def main():
         if head and head[0] == "OK":
             w, h = int(head[1]), int(head[2])
             ours = (w, h, engine.stdout.read(w * h * 4))
-        theirs = magick(path)
         label = kind
+        depth = 0
         if kind == "PNG":
             depth, tagged = png_detail(path)
             if depth == 16:
                 label = "PNG16" + ("-tagged" if tagged else "")
+        theirs = magick(path, kind, depth)
         worst = ""
         if ours is None and theirs is None:
             outcome = "both-refuse"
