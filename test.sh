@@ -34,7 +34,10 @@ ctest --test-dir build --output-on-failure -j2 --timeout 600 "$@"
 # included; the test programs and the programs they start inherit this.
 # Leaks inside the system's graphics and audio drivers are not ours and are
 # listed in tests/common/lsan.supp.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1:check_initialization_order=1"
+# intercept_tls_get_addr=0: the leak checker's walk of the dynamic TLS of
+# libraries the graphics driver loads can crash the checker itself at exit
+# ("Tracer caught signal 11"); such TLS is the driver's, not ours.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1:check_initialization_order=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/common/lsan.supp:print_suppressions=0"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSR_BUILD_TESTS=ON -DTSR_SANITIZE=ON

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -87,7 +88,8 @@ struct Bitmap {
     };
     Rgb At(int x, int y) const
     {
-        const uint32_t offset = *reinterpret_cast<const uint32_t*>(bytes.data() + 10);
+        uint32_t offset = 0; // header fields are unaligned
+        std::memcpy(&offset, bytes.data() + 10, sizeof offset);
         const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
         const size_t p = offset + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * 3;
         return {static_cast<unsigned char>(bytes[p + 2]), static_cast<unsigned char>(bytes[p + 1]),
@@ -100,8 +102,8 @@ Bitmap LoadBitmap(const fs::path& path)
     Bitmap bmp;
     bmp.bytes = ReadFile(path);
     if (bmp.bytes.size() >= 54) {
-        bmp.width = *reinterpret_cast<const int32_t*>(bmp.bytes.data() + 18);
-        bmp.height = *reinterpret_cast<const int32_t*>(bmp.bytes.data() + 22);
+        std::memcpy(&bmp.width, bmp.bytes.data() + 18, sizeof bmp.width);
+        std::memcpy(&bmp.height, bmp.bytes.data() + 22, sizeof bmp.height);
     }
     return bmp;
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "../res/res_fixture.h"
+#include "common/tsr_run_program.h"
 #include "ctesser_utils_xml.h"
 
 namespace fs = std::filesystem;
@@ -283,11 +284,9 @@ TEST_F(TsnpackTest, TheExampleGameRunsTheSameFromItsPack)
     ASSERT_EQ(RunTool("pack xml/DATA pak/DATA/hello.pak").status, 0);
 
     auto run = [&](const std::string& folder) {
-        const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TSR_LOCK_DIR='" +
-                                (m_dir / "lock").string() + "' '" + TESSERON_PROGRAM +
-                                "' --frames 30 " + folder + " >run.out 2>&1";
-        const int raw = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << ReadFile("run.out");
+        const int status = tsrtest::RunProgram(TESSERON_PROGRAM, {"--frames", "30", folder}, fs::current_path(),
+                                               {{"TSR_LOCK_DIR", (m_dir / "lock").string()}});
+        EXPECT_EQ(status, 0);
         // Dates and times of the run differ; everything else must not.
         std::istringstream in(ReadFile(folder + "/gamelog.txt"));
         std::string line, kept;
