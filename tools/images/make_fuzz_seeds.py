@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed images of the texture fuzz target (tests/fuzz/corpus_texture):
 tiny PNG (8 and 16 bits, palette, grey with alpha, with and without a gamma
-chunk), BMP and TGA files made here, each after the option byte the target
+chunk, 16-bit interlaced), BMP and TGA files made here, each after the option byte the target
 reads first (format class, mip levels, edge length)."""
 import os
 import struct
@@ -16,6 +16,19 @@ def chunk(kind, data):
 def png(w, h, depth, ctype, rows, extra=b""):
     raw = b"".join(b"\0" + r for r in rows)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, ctype, 0, 0, 0)) + extra +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def png_adam7(w, h, depth, ctype, pixels, bpp):
+    """Interlaced: `pixels` holds full rows of w pixels of bpp bytes each."""
+    raw = b""
+    for x0, y0, dx, dy in ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+                           (0, 1, 1, 2)):
+        if x0 >= w:
+            continue
+        for y in range(y0, h, dy):
+            raw += b"\0" + b"".join(pixels[y][x * bpp:(x + 1) * bpp] for x in range(x0, w, dx))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, ctype, 0, 0, 1)) +
             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
@@ -39,12 +52,15 @@ def main(out):
     pal = [bytes([(x + y) % 3 for x in range(w)]) for y in range(h)]
     plte = chunk(b"PLTE", bytes((255, 0, 0, 0, 255, 0, 0, 0, 255))) + chunk(b"tRNS", bytes((0, 128, 255)))
     gray16a = [b"".join(struct.pack(">HH", x * 10000, 65535 - y * 20000) for x in range(w)) for y in range(h)]
+    rgba16 = [b"".join(struct.pack(">HHHH", x * 13000, y * 20000, 40000, 65535 - x * 9000) for x in range(w))
+              for y in range(h)]
     files = {
         "png_rgba8.bin": (0x03, png(w, h, 8, 6, rgba8)),
         "png_rgb16.bin": (0x0B, png(w, h, 16, 2, rgb16)),
         "png_rgb16_gamma.bin": (0x44, png(w, h, 16, 2, rgb16, chunk(b"gAMA", struct.pack(">I", 45455)))),
         "png_palette_trns.bin": (0xA1, png(w, h, 8, 3, pal, plte)),
         "png_gray16_alpha.bin": (0x62, png(w, h, 16, 4, gray16a)),
+        "png_rgba16_adam7.bin": (0x13, png_adam7(w, h, 16, 6, rgba16, 8)),
         "bmp24.bin": (0x24, bmp24(w, h)),
         "tga32_rle.bin": (0xC3, tga32_rle(w, h)),
     }
