@@ -84,6 +84,15 @@ bool Run(Decoder* d, const void* data, size_t size, Image& out)
     jpeg_create_decompress(&d->cinfo);
     jpeg_mem_src(&d->cinfo, static_cast<const unsigned char*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&d->cinfo, TRUE);
+    // Judged on the header: starting a progressive image already allocates
+    // its whole coefficient buffer (gigabytes for a forged size).
+    if (d->cinfo.image_width == 0 || d->cinfo.image_height == 0 || d->cinfo.image_width > unsigned(kMaxEdge) ||
+        d->cinfo.image_height > unsigned(kMaxEdge) ||
+        int64_t(d->cinfo.image_width) * d->cinfo.image_height > kMaxPixels) {
+        std::snprintf(d->err.message, sizeof d->err.message, "JPEG size out of range");
+        jpeg_destroy_decompress(&d->cinfo);
+        return false;
+    }
     const J_COLOR_SPACE in = d->cinfo.jpeg_color_space;
     const bool cmyk = in == JCS_CMYK || in == JCS_YCCK;
     d->cinfo.out_color_space = cmyk ? JCS_CMYK : (in == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB);
