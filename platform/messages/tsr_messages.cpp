@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -17,7 +18,8 @@ namespace {
 struct QueueState {
     std::mutex mutex;
     std::deque<Message> queue;
-    std::vector<std::pair<int, MessageSource>> sources;
+    // Shared so a snapshot copies pointers, not the sources' functions.
+    std::vector<std::pair<int, std::shared_ptr<const MessageSource>>> sources;
     std::unordered_map<WindowHandle, WindowProc> procs;
     int nextSourceId = 1;
 };
@@ -28,23 +30,47 @@ QueueState& State()
     return state;
 }
 
-// Sources may add or remove sources while pumping: work on a copy.
-std::vector<MessageSource> SnapshotSources()
-{
-    QueueState& s = State();
-    std::lock_guard lock(s.mutex);
-    std::vector<MessageSource> out;
-    out.reserve(s.sources.size());
-    for (const auto& entry : s.sources)
-        out.push_back(entry.second);
-    return out;
-}
+using Snapshot = std::vector<std::shared_ptr<const MessageSource>>;
+
+// Sources may add or remove sources while pumping: work on a copy. Each
+// nesting level of a pump (a source may read the queue again) keeps its own
+// storage, reused frame after frame without allocating.
+class SnapshotScope {
+public:
+    SnapshotScope()
+    {
+        thread_local std::deque<Snapshot> levels;
+        thread_local size_t depth = 0;
+        m_depth = &depth;
+        if (levels.size() <= depth)
+            levels.emplace_back();
+        m_sources = &levels[depth++];
+        QueueState& s = State();
+        std::lock_guard lock(s.mutex);
+        m_sources->clear();
+        for (const auto& entry : s.sources)
+            m_sources->push_back(entry.second);
+    }
+    ~SnapshotScope()
+    {
+        m_sources->clear();
+        --*m_depth;
+    }
+    SnapshotScope(const SnapshotScope&) = delete;
+    SnapshotScope& operator=(const SnapshotScope&) = delete;
+    const Snapshot& Sources() const { return *m_sources; }
+
+private:
+    Snapshot* m_sources;
+    size_t* m_depth;
+};
 
 void PumpSources()
 {
-    for (const MessageSource& source : SnapshotSources())
-        if (source.pump)
-            source.pump();
+    const SnapshotScope snapshot;
+    for (const auto& source : snapshot.Sources())
+        if (source->pump)
+            source->pump();
 }
 
 bool QueueEmpty()
@@ -69,7 +95,7 @@ int AddMessageSource(MessageSource source)
     QueueState& s = State();
     std::lock_guard lock(s.mutex);
     const int id = s.nextSourceId++;
-    s.sources.emplace_back(id, std::move(source));
+    s.sources.emplace_back(id, std::make_shared<const MessageSource>(std::move(source)));
     return id;
 }
 
@@ -151,20 +177,23 @@ void WaitMessage()
     if (!QueueEmpty())
         return;
 
-    std::vector<MessageSource> waiters;
-    for (MessageSource& source : SnapshotSources())
-        if (source.wait)
-            waiters.push_back(std::move(source));
+    {
+        const SnapshotScope snapshot;
+        Snapshot waiters;
+        for (const auto& source : snapshot.Sources())
+            if (source->wait)
+                waiters.push_back(source);
 
-    if (waiters.empty()) {
-        // Nothing can wake us: a short real sleep keeps an idle loop cheap.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } else if (waiters.size() == 1) {
-        waiters.front().wait(-1);
-    } else {
-        // Several sources: give each a short slice so none is starved.
-        for (const MessageSource& source : waiters)
-            source.wait(5);
+        if (waiters.empty()) {
+            // Nothing can wake us: a short real sleep keeps an idle loop cheap.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else if (waiters.size() == 1) {
+            waiters.front()->wait(-1);
+        } else {
+            // Several sources: give each a short slice so none is starved.
+            for (const auto& source : waiters)
+                source->wait(5);
+        }
     }
     PumpSources();
 }
