@@ -3,6 +3,7 @@
 #include "platform/image/tsr_image.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tsr::image {
 
@@ -33,7 +34,8 @@ gfx::HResult TextureFromImageBytes(gfx::Device* device, const void* data, size_t
     if (gfx::Failed(hr) || !tex)
         return gfx::Failed(hr) ? hr : gfx::GFXERR_FAIL;
 
-    Image level = Scale(img, w, h);
+    // At its own size the decoded image is the first level as it is.
+    Image level = (w == img.width && h == img.height) ? std::move(img) : Scale(img, w, h);
     img = Image{};
     const uint32_t bpp = gfx::BytesPerPixel(format);
     for (uint32_t l = 0; l < levels; ++l) {
@@ -47,6 +49,18 @@ gfx::HResult TextureFromImageBytes(gfx::Device* device, const void* data, size_t
         }
         for (int y = 0; y < level.height; ++y) {
             uint8_t* row = static_cast<uint8_t*>(lr.bits) + size_t(lr.pitch) * size_t(y);
+            if (format == gfx::FMT_A8R8G8B8) {
+                // The common layout: bytes B, G, R, A from R, G, B, A.
+                const uint8_t* p = level.Pixel(0, y);
+                for (int x = 0; x < level.width; ++x, p += 4) {
+                    uint8_t* d = row + size_t(x) * 4;
+                    d[0] = p[2];
+                    d[1] = p[1];
+                    d[2] = p[0];
+                    d[3] = p[3];
+                }
+                continue;
+            }
             for (int x = 0; x < level.width; ++x) {
                 const uint8_t* p = level.Pixel(x, y);
                 const uint32_t argb = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
