@@ -5,10 +5,9 @@
 // technique a description names are loaded on demand from the data folder.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 
+#include "fuzz_bytes.h"
 #include "fuzz_engine.h"
 
 namespace {
@@ -46,13 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (g_engine == nullptr)
         Init();
     static const std::string kText = AllCodes();
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);
-    if (size)
-        std::memcpy(exact.get(), data, size);
+    const fuzzbytes::Exact exact(data, size);
     g_engine->FontManagerFreeAll();
     g_engine->FontManagerCreate();
     int font = -1;
-    fuzzeng::Clean([&] { font = g_engine->FontLoad(size ? exact.get() : nullptr, static_cast<int32_t>(size)); });
+    fuzzeng::Clean([&] { font = g_engine->FontLoad(exact.Data(), static_cast<int32_t>(size)); });
     if (font >= 0) {
         fuzzeng::Clean([] { g_engine->SceneBegin(); });
         fuzzeng::Clean([&] {

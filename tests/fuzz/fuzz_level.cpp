@@ -5,22 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
 #include "CTesser/ctesser_ehs.h"
 #include "Kelpie/resload_functions.h"
+#include "fuzz_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A heap block of exactly the input's size, so an over-read is caught.
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);
-    if (size)
-        std::memcpy(exact.get(), data, size);
+    const fuzzbytes::Exact exact(data, size);
     LevelDesc = TLevelDesc{};
     bool loaded = false;
     try {
-        RESLOAD_Level(size ? exact.get() : nullptr, static_cast<int32_t>(size), "LVL_FUZZ", 0, 0, 0, 0);
+        RESLOAD_Level(exact.Data(), static_cast<int32_t>(size), "LVL_FUZZ", 0, 0, 0, 0);
         loaded = true;
     } catch (const CEHSException&) {
     } catch (const char*) {

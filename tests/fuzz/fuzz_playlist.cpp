@@ -6,9 +6,8 @@
 // type or of nothing is skipped.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 
+#include "fuzz_bytes.h"
 #include "fuzz_engine.h"
 
 namespace {
@@ -36,12 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (g_engine == nullptr)
         Init();
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);
-    if (size)
-        std::memcpy(exact.get(), data, size);
+    const fuzzbytes::Exact exact(data, size);
     int playlist = -1;
     fuzzeng::Clean(
-        [&] { playlist = g_engine->PlaylistLoad(size ? exact.get() : nullptr, static_cast<int32_t>(size)); });
+        [&] { playlist = g_engine->PlaylistLoad(exact.Data(), static_cast<int32_t>(size)); });
     if (playlist >= 0) {
         fuzzeng::Clean([&] { g_engine->PlaylistSet(playlist); });
         fuzzeng::Frames(2);

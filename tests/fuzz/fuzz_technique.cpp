@@ -4,9 +4,8 @@
 // parsed reaches the graphics device.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 
+#include "fuzz_bytes.h"
 #include "fuzz_engine.h"
 
 namespace {
@@ -36,12 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (g_engine == nullptr)
         Init();
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);
-    if (size)
-        std::memcpy(exact.get(), data, size);
+    const fuzzbytes::Exact exact(data, size);
     g_engine->TechManagerFreeAll();
     g_engine->TechManagerCreate();
-    fuzzeng::Clean([&] { g_engine->TechLoadPack(size ? exact.get() : nullptr, static_cast<int32_t>(size)); });
+    fuzzeng::Clean([&] { g_engine->TechLoadPack(exact.Data(), static_cast<int32_t>(size)); });
 
     fuzzeng::Clean([] { g_engine->SceneBegin(); });
     for (int32_t id = 0; id < 64; ++id) {

@@ -5,10 +5,9 @@
 // resource pack would; the rest is the image file.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 
+#include "fuzz_bytes.h"
 #include "fuzz_engine.h"
 
 namespace {
@@ -39,14 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t mipLevels = (options >> 3) & 3; // 0: the full chain
     const int32_t edge = kEdges[(options >> 5) & 7];
     const size_t n = size - 1;
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[n ? n : 1]);
-    if (n)
-        std::memcpy(exact.get(), data + 1, n);
+    const fuzzbytes::Exact exact(data + 1, n);
 
     static const std::string kID = "TEX_FUZZ";
     int id = -1;
     fuzzeng::Clean([&] {
-        id = g_engine->TexLoadFromMemory(n ? exact.get() : nullptr, static_cast<int32_t>(n), formatClass, kID,
+        id = g_engine->TexLoadFromMemory(exact.Data(), static_cast<int32_t>(n), formatClass, kID,
                                          mipLevels, 0, edge);
     });
     if (id >= 0) {

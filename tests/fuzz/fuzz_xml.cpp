@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CTesser/ctesser_utils_xml.h"
+#include "fuzz_bytes.h"
 
 namespace {
 
@@ -201,12 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // heap block of exactly its size so that any over-read is caught.
     const bool scrambled = (data[0] & 1) != 0;
     const size_t n = size - 1;
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[n ? n : 1]);
-    if (n)
-        std::memcpy(exact.get(), data + 1, n);
+    const fuzzbytes::Exact exact(data + 1, n);
     CXMLDocument doc;
     try {
-        doc.LoadFromBuffer(n ? exact.get() : nullptr, static_cast<int>(n), scrambled);
+        doc.LoadFromBuffer(exact.Data(), static_cast<int>(n), scrambled);
     } catch (const char*) {
         return 0; // nothing left after dropping carriage returns
     }

@@ -5,11 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
 #include "CTesser/ctesser_res_xmldata.h"
 #include "CTesser/ctesser_utils_cxmlvar.h"
+#include "fuzz_bytes.h"
 #include "fuzz_engine.h"
 
 namespace {
@@ -36,10 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (g_engine == nullptr)
         Init();
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);
-    if (size)
-        std::memcpy(exact.get(), data, size);
-    fuzzeng::Clean([&] { RESLOAD_XMLData(size ? exact.get() : nullptr, static_cast<int32_t>(size)); });
+    const fuzzbytes::Exact exact(data, size);
+    fuzzeng::Clean([&] { RESLOAD_XMLData(exact.Data(), static_cast<int32_t>(size)); });
     // Every variable holds a value a game can compute with.
     if (!std::isfinite(g_actionTime.GetValue()) || !std::isfinite(g_scale.GetValue()))
         std::abort();
