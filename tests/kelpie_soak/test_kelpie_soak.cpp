@@ -11,28 +11,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "common/tsr_run_program.h"
 #include "common/tsr_temp_dir.h"
 #include "common/tsr_test_files.h"
+#include "soak_process.h"
 #include "soak_replay.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The banner's date and time of day are the only lines that may differ.
-std::string WithoutClockLines(const std::string& log)
-{
-    std::istringstream in(log);
-    std::string out, line;
-    while (std::getline(in, line))
-        if (line.find("Execution date: ") == std::string::npos && line.find("Execution time: ") == std::string::npos)
-            out += line + "\n";
-    return out;
-}
 
 struct SoakRun {
     int status = -1;
@@ -51,12 +40,7 @@ SoakRun PlayReplay(const tsrtest::TempDir& work, const std::string& name, const 
                                       {"TSR_REPLAY", replay.string()},
                                       {"TSR_RECORD", {}},
                                       {"TSR_FRAME_LIMIT", "0"}});
-    for (const auto& entry : fs::recursive_directory_iterator(game))
-        if (entry.is_regular_file()) {
-            const std::string rel = fs::relative(entry.path(), game).generic_string();
-            const std::string bytes = tsrtest::ReadFile(entry.path());
-            run.files[rel] = rel == "gamelog.txt" ? WithoutClockLines(bytes) : bytes;
-        }
+    run.files = kelpiesoak::GameFolderFiles(game);
     return run;
 }
 

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "soak_process.h"
@@ -26,37 +25,6 @@ namespace fs = std::filesystem;
 using namespace kelpiesoak;
 
 namespace {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// The banner's date and time of day differ between runs by design.
-std::string WithoutClockLines(const std::string& log)
-{
-    std::istringstream in(log);
-    std::string out, line;
-    while (std::getline(in, line))
-        if (line.find("Execution date: ") == std::string::npos && line.find("Execution time: ") == std::string::npos)
-            out += line + "\n";
-    return out;
-}
-
-// Every file of the game folder, by relative path.
-std::map<std::string, std::string> Files(const fs::path& root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) {
-            const std::string rel = fs::relative(entry.path(), root).string();
-            files[rel] = rel == "gamelog.txt" ? WithoutClockLines(ReadFile(entry.path())) : ReadFile(entry.path());
-        }
-    return files;
-}
 
 int Usage()
 {
@@ -171,7 +139,7 @@ int main(int argc, char** argv)
         std::cout << "log ended: " << (ended ? "yes" : "NO") << ", fatal error: " << (fatal ? "YES" : "no")
                   << ", best-result file as expected: " << (bestOk ? "yes" : "NO") << std::endl;
         ok = ok && result.status == 0 && ended && !fatal && bestOk;
-        results.push_back(Files(folder / "game"));
+        results.push_back(GameFolderFiles(folder / "game"));
     }
     for (size_t run = 1; run < results.size(); ++run) {
         std::vector<std::string> differ;

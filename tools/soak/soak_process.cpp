@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -266,6 +267,35 @@ KillRun RunAndKillDuringSave(const RunSpec& spec, int killAt, int watch)
     result.run.timedOut = watchdog.Fired();
     Finish(result.run, status, start);
     return result;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::map<std::string, std::string> GameFolderFiles(const fs::path& root)
+{
+    const auto withoutClockLines = [](const std::string& log) {
+        std::istringstream in(log);
+        std::string out, line;
+        while (std::getline(in, line))
+            if (line.find("Execution date: ") == std::string::npos &&
+                line.find("Execution time: ") == std::string::npos)
+                out += line + "\n";
+        return out;
+    };
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) {
+            const std::string rel = fs::relative(entry.path(), root).generic_string();
+            const std::string bytes = ReadFile(entry.path());
+            files[rel] = rel == "gamelog.txt" ? withoutClockLines(bytes) : bytes;
+        }
+    return files;
 }
 
 } // namespace kelpiesoak

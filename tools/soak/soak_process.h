@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -60,5 +61,12 @@ struct KillRun {
 // `killAt` (0: the entry of that open). With killAt < 0 it kills nothing,
 // records `watch` stops and lets the program go on untraced.
 KillRun RunAndKillDuringSave(const RunSpec& spec, int killAt, int watch = 64);
+
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
+// Every file below a game folder by relative path, the log without the
+// banner's date and time of day (the only lines two runs may differ in).
+std::map<std::string, std::string> GameFolderFiles(const std::filesystem::path& root);
 
 } // namespace kelpiesoak
