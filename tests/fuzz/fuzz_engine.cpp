@@ -85,6 +85,7 @@ void Frames(int count)
         if (g_systems & kGraphics) {
             Clean([] { g_engine->SceneBegin(); });
             Clean([] { g_engine->SceneEnd(); });
+            g_engine->ScenePresent();
         }
     }
 }

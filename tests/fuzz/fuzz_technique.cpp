@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
     }
     fuzzeng::Clean([] { g_engine->SceneEnd(); });
+    g_engine->ScenePresent(); // as a real frame, so the driver lets go of what it drew with
     // Back to a state every next input starts from.
     g_engine->TechManagerFreeAll();
     g_engine->TechManagerCreate();

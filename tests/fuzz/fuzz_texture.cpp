@@ -58,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             g_engine->TexSetNoTexture(0);
         });
         fuzzeng::Clean([] { g_engine->SceneEnd(); });
+        // Presented as a real frame is: the driver frees a deleted
+        // texture only once the frames that drew with it are done.
+        g_engine->ScenePresent();
         fuzzeng::Clean([] { g_engine->TexUnloadByStrID(kID); });
     }
     fuzzeng::TrimLog();
