@@ -119,20 +119,19 @@ TEST_F(GuiTest, FramesOfEveryClassAllocateNothingOnceRunning)
         Frame();
         Draw();
     }
-    // Only the GUI's own update and drawing are counted.
+    // The whole frame is counted: the engine's update (messages, timer,
+    // input, sound), the GUI's update and drawing, the scene around it.
     g_allocations = 0;
     for (int i = 0; i < 20; ++i) {
         tsr::AdvanceVirtualClock(i % 2 ? 16 : 17);
-        InputEngineTest::Frame();
         g_counting = true;
+        InputEngineTest::Frame();
         gui->Update();
-        g_counting = false;
         engine->SceneBegin();
         engine->TechApplyByStrID("TEQ_FLAT");
-        g_counting = true;
         gui->Render();
-        g_counting = false;
         engine->SceneEnd();
+        g_counting = false;
     }
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_NE(Eval("n"), "0");
