@@ -1315,6 +1315,15 @@ DeviceGL::SceneProgram* DeviceGL::ProgramFor(const ProgramKey& k)
     auto it = m_programs.find(k);
     if (it != m_programs.end())
         return it->second.get();
+    // Every combination of stage states data can name compiles a program of
+    // its own; a game needs a handful, hostile data could ask for millions.
+    // Past the bound the cache starts over (the bound program stays valid in
+    // GL until it is replaced).
+    constexpr size_t kMaxPrograms = 256;
+    if (m_programs.size() >= kMaxPrograms) {
+        m_programs.clear();
+        m_program = nullptr;
+    }
     std::ostringstream state;
     state << "const ivec4 uStageA[2] = ivec4[2](ivec4(" << k[0] << ", " << k[1] << ", " << k[2] << ", " << k[3]
           << "), ivec4(" << k[8] << ", " << k[9] << ", " << k[10] << ", " << k[11] << "));\n";
