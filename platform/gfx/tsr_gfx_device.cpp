@@ -480,13 +480,18 @@ public:
         if (level >= m_levels.size() || m_levels[level].locked)
             return GFXERR_INVALIDCALL;
         Level& l = m_levels[level];
+        if (rect && (rect->left < 0 || rect->top < 0 || rect->right > int32_t(l.width) ||
+                     rect->bottom > int32_t(l.height) || rect->left >= rect->right || rect->top >= rect->bottom))
+            return GFXERR_INVALIDCALL;
+        // A level locked a second time is likely to be locked again: its
+        // copy stays in memory from then on.
+        l.keep = l.keep || l.lockedBefore;
+        l.lockedBefore = true;
+        if (l.data.empty())
+            FetchLevel(level);
         uint8_t* p = l.data.data();
-        if (rect) {
-            if (rect->left < 0 || rect->top < 0 || rect->right > int32_t(l.width) ||
-                rect->bottom > int32_t(l.height) || rect->left >= rect->right || rect->top >= rect->bottom)
-                return GFXERR_INVALIDCALL;
+        if (rect)
             p += size_t(rect->top) * l.pitch + size_t(rect->left) * BytesPerPixel(m_format);
-        }
         locked.pitch = int32_t(l.pitch);
         locked.bits = p;
         l.locked = true;
@@ -494,21 +499,36 @@ public:
     }
     HResult UnlockRect(uint32_t level) override;
 
-    GLuint Name() const { return m_tex.get(); }
+    // The GL texture, its never-written levels made opaque black first.
+    GLuint Name()
+    {
+        if (m_fresh)
+            WriteFreshLevels();
+        return m_tex.get();
+    }
     Pool GetPool() const { return m_pool; }
 
 private:
+    // A level's texels live in GL. The copy in the texture's own format
+    // exists only while the level is locked (and after its second lock), so
+    // loaded images are not kept twice.
     struct Level {
         uint32_t width, height, pitch;
         std::vector<uint8_t> data;
         bool locked = false;
+        bool fresh = true; // GL storage not written yet: reads as opaque black
+        bool lockedBefore = false;
+        bool keep = false;
     };
+    void FetchLevel(uint32_t level);
+    void WriteFreshLevels();
     DeviceGL* m_device;
     Format m_format;
     Pool m_pool;
     uint32_t m_usage;
     std::vector<Level> m_levels;
     gl::Tex m_tex;
+    bool m_fresh = true;
 };
 
 // ------------------------------------------------------------- factory
@@ -903,21 +923,17 @@ SurfaceMem::~SurfaceMem() { m_device->ResourceDestroyed(POOL_SYSTEMMEM); }
 TextureGL::TextureGL(DeviceGL* device, uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, Format f, Pool pool)
     : m_device(device), m_format(f), m_pool(pool), m_usage(usage), m_tex(gl::NewTexture())
 {
-    uint32_t bpp = BytesPerPixel(f);
+    const uint32_t bpp = BytesPerPixel(f);
     glBindTexture(GL_TEXTURE_2D, m_tex.get());
     for (uint32_t i = 0; i < levels; ++i) {
         Level l;
         l.width = w;
         l.height = h;
         l.pitch = w * bpp;
-        l.data.assign(size_t(l.pitch) * h, 0);
-        // New texels are opaque black (all zero bytes may mean transparent).
-        std::vector<uint32_t> init(size_t(w) * h, 0xFF000000u);
-        if (bpp)
-            for (size_t p = 0; p < size_t(w) * h; ++p)
-                ARGBToPixel(f, 0xFF000000u, l.data.data() + p * bpp);
+        // Storage only: new texels are opaque black, written when the level
+        // is first drawn with unless an unlock has filled it before.
         glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, init.data());
+                     GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
         m_levels.push_back(std::move(l));
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
@@ -935,26 +951,90 @@ TextureGL::~TextureGL()
     m_device->ResourceDestroyed(m_pool);
 }
 
+void TextureGL::WriteFreshLevels()
+{
+    m_fresh = false;
+    m_device->MakeCurrent();
+    glBindTexture(GL_TEXTURE_2D, m_tex.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    std::vector<uint32_t> black;
+    for (size_t i = 0; i < m_levels.size(); ++i) {
+        Level& l = m_levels[i];
+        if (!l.fresh)
+            continue;
+        l.fresh = false;
+        black.assign(size_t(l.width) * l.height, 0xFF000000u);
+        glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, black.data());
+    }
+    m_device->TexturesTouched();
+}
+
+void TextureGL::FetchLevel(uint32_t level)
+{
+    Level& l = m_levels[level];
+    const uint32_t bpp = BytesPerPixel(m_format);
+    const size_t count = size_t(l.width) * l.height;
+    l.data.resize(size_t(l.pitch) * l.height);
+    if (bpp == 0 || count == 0)
+        return;
+    if (l.fresh) {
+        // One opaque black texel in this format, repeated.
+        ARGBToPixel(m_format, 0xFF000000u, l.data.data());
+        for (size_t done = bpp, total = l.data.size(); done < total; done *= 2)
+            std::memcpy(l.data.data() + done, l.data.data(), std::min(done, total - done));
+        return;
+    }
+    std::vector<uint32_t> argb(count);
+    m_device->MakeCurrent();
+    glBindTexture(GL_TEXTURE_2D, m_tex.get());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+    m_device->TexturesTouched();
+    if (m_format == FMT_A8R8G8B8) {
+        std::memcpy(l.data.data(), argb.data(), count * 4);
+        return;
+    }
+    for (size_t p = 0; p < count; ++p)
+        ARGBToPixel(m_format, argb[p], l.data.data() + p * bpp);
+}
+
 HResult TextureGL::UnlockRect(uint32_t level)
 {
     if (level >= m_levels.size() || !m_levels[level].locked)
         return GFXERR_INVALIDCALL;
     Level& l = m_levels[level];
     l.locked = false;
-    uint32_t bpp = BytesPerPixel(m_format);
-    std::vector<uint32_t> argb(size_t(l.width) * l.height);
-    for (uint32_t y = 0; y < l.height; ++y) {
-        const uint8_t* row = l.data.data() + size_t(y) * l.pitch;
-        for (uint32_t x = 0; x < l.width; ++x)
-            argb[size_t(y) * l.width + x] = PixelToARGB(m_format, row + size_t(x) * bpp);
+    l.fresh = false;
+    const uint32_t bpp = BytesPerPixel(m_format);
+    const size_t count = size_t(l.width) * l.height;
+    // The common layout is GL's own: it goes up as it is.
+    std::vector<uint32_t> argb;
+    const void* pixels = l.data.data();
+    if (m_format != FMT_A8R8G8B8) {
+        argb.resize(count);
+        const uint8_t* src = l.data.data();
+        if (m_format == FMT_X8R8G8B8) {
+            for (size_t p = 0; p < count; ++p, src += 4)
+                argb[p] = (uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0]) | 0xFF000000u;
+        } else {
+            for (size_t p = 0; p < count; ++p, src += bpp)
+                argb[p] = PixelToARGB(m_format, src);
+        }
+        pixels = argb.data();
     }
     m_device->MakeCurrent();
     glBindTexture(GL_TEXTURE_2D, m_tex.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height), GL_BGRA,
-                    GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+                    GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
     m_device->TexturesTouched();
+    if (!l.keep)
+        std::vector<uint8_t>().swap(l.data);
+    m_fresh = std::any_of(m_levels.begin(), m_levels.end(), [](const Level& v) { return v.fresh; });
     return GFX_OK;
 }
 

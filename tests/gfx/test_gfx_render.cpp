@@ -84,6 +84,80 @@ TEST_F(RenderTest, OneToOneTexturingIsTexelExactEvenWithLinearFiltering)
     EXPECT_EQ(At(px, 108, 57), 0u);
 }
 
+// Texels live in GL between locks: a lock after an unlock reads them back in
+// the texture's own format, and a level never written is opaque black.
+TEST_F(RenderTest, TexelsKeepTheirBytesAcrossLocksInEveryFormat)
+{
+    const Format formats[] = {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R5G6B5,   FMT_X1R5G5B5, FMT_A1R5G5B5, FMT_A4R4G4B4,
+                              FMT_X4R4G4B4, FMT_A8R3G3B2, FMT_R3G3B2, FMT_A8,       FMT_L8,       FMT_A8L8};
+    const uint32_t colours[] = {0xFF000000u, 0xFFFFFFFFu, 0x80FF8000u, 0x00123456u, 0xC0A0B0C0u, 0x7F00FF00u};
+    for (Format f : formats) {
+        SCOPED_TRACE(int(f));
+        const uint32_t bpp = BytesPerPixel(f);
+        Texture* t = nullptr;
+        ASSERT_EQ(Dev()->CreateTexture(6, 4, 2, 0, f, POOL_MANAGED, &t), GFX_OK);
+        std::vector<uint8_t> black(bpp), written;
+        ARGBToPixel(f, 0xFF000000u, black.data());
+        for (uint32_t level = 0; level < 2; ++level) {
+            const uint32_t w = 6 >> level, h = 4 >> level;
+            LockedRect lr;
+            ASSERT_EQ(t->LockRect(level, lr, nullptr, 0), GFX_OK);
+            auto* bits = static_cast<uint8_t*>(lr.bits);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    ASSERT_EQ(std::memcmp(bits + y * lr.pitch + x * bpp, black.data(), bpp), 0) << x << "," << y;
+            // Colours as this format stores them, so they can come back exactly.
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    ARGBToPixel(f, colours[(x + y * w + level) % 6], bits + y * lr.pitch + x * bpp);
+            if (level == 0)
+                written.assign(bits, bits + size_t(lr.pitch) * h);
+            ASSERT_EQ(t->UnlockRect(level), GFX_OK);
+        }
+        // Read back twice: the second lock keeps its copy in memory.
+        for (int again = 0; again < 2; ++again) {
+            LockedRect lr;
+            ASSERT_EQ(t->LockRect(0, lr, nullptr, 0), GFX_OK);
+            auto* bits = static_cast<uint8_t*>(lr.bits);
+            EXPECT_EQ(std::vector<uint8_t>(bits, bits + size_t(lr.pitch) * 4), written);
+            ASSERT_EQ(t->UnlockRect(0), GFX_OK);
+        }
+        // A lock of a part leaves the rest as it was.
+        const Rect part{2, 1, 4, 3};
+        LockedRect lr;
+        ASSERT_EQ(t->LockRect(0, lr, &part, 0), GFX_OK);
+        ARGBToPixel(f, 0xFFFFFFFFu, static_cast<uint8_t*>(lr.bits));
+        ASSERT_EQ(t->UnlockRect(0), GFX_OK);
+        ASSERT_EQ(t->LockRect(0, lr, nullptr, 0), GFX_OK);
+        std::vector<uint8_t> expected = written;
+        ARGBToPixel(f, 0xFFFFFFFFu, expected.data() + 1 * lr.pitch + 2 * bpp);
+        auto* bits = static_cast<uint8_t*>(lr.bits);
+        EXPECT_EQ(std::vector<uint8_t>(bits, bits + size_t(lr.pitch) * 4), expected);
+        ASSERT_EQ(t->UnlockRect(0), GFX_OK);
+        t->Release();
+    }
+}
+
+TEST_F(RenderTest, ATextureNeverLockedDrawsOpaqueBlack)
+{
+    engine->SceneClearScreen(1, 0, 0);
+    Texture* t = nullptr;
+    ASSERT_EQ(Dev()->CreateTexture(8, 8, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &t), GFX_OK);
+    Dev()->SetTexture(0, t);
+    t->Release();
+    Dev()->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    Dev()->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    Dev()->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    Dev()->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    Dev()->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    Dev()->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    Dev()->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    Quad(10, 10, 8, 8, 0xFFFFFFFF);
+    auto px = Finish();
+    EXPECT_EQ(At(px, 13, 13), 0u);
+    EXPECT_EQ(At(px, 30, 30), 0xFF0000u);
+}
+
 TEST_F(RenderTest, AQuadSubmittedTwiceMovesHalfAPixelEachTime)
 {
     // The shift is applied to the stored quad: the second copy lands one
