@@ -43,8 +43,8 @@ def text(x, y, s, size=16, fill="#ffffff", weight="normal", anchor="start", fami
                  f'fill="{fill}" text-anchor="{anchor}">{s}</text>')
 
 
-# Background picture: the top-left 800 x 600 of the 1024 x 1024 texture.
-scheme1("background", 1024, 1024, 0, 0, 800, 600, (0, 0, 0.78125, 0.5859375))
+# Background picture: the whole 800 x 600 texture.
+scheme1("background", 800, 600, 0, 0, 800, 600, (0, 0, 1, 1))
 
 # Board: 9 x 9 cells of 56 pixels at (36, 52), in a panel.
 ox, oy, cell = 36, 52, 56

@@ -51,7 +51,7 @@ function OnFrame()
     TSN_GFX_VQuadSetColor(1, 1, 1, 1)
 
     TSN_GFX_TechApply("TEQ_STD1")
-    scheme1("TEX_BACKGROUND", 0, 0, 800, 600, 0, 0, 800 / 1024, 600 / 1024)
+    scheme1("TEX_BACKGROUND", 0, 0, 800, 600, 0, 0, 1, 1)
 
     TSN_GFX_TechApply("TEQ_GUI")
     local ox, oy, cell = 36, 52, 56
