@@ -32,6 +32,7 @@ int TesseronMain(int, char**)
     // A second copy exits at once, before anything is written.
     if (tsr::AcquireSingleInstance(INSTANCE_NAME) != tsr::InstanceLock::Result::Acquired)
         return 0;
+    tsr::KeepHeapSteady();
 
     try {
         tsr::InstallFaultTranslator(TranslateStructuredException);

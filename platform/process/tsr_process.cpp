@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <ucontext.h>
@@ -270,6 +271,12 @@ InstanceHandle GetModuleHandle()
     // Any stable, non-null address of this program serves as its handle.
     static const char token = 0;
     return const_cast<char*>(&token);
+}
+
+void KeepHeapSteady()
+{
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 }
 
 } // namespace tsr

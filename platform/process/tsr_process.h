@@ -102,4 +102,12 @@ LocalTime GetLocalTime();
 using InstanceHandle = void*;
 InstanceHandle GetModuleHandle();
 
+// ---- Heap -----------------------------------------------------------------
+// Blocks of 128 KiB and more come from and go back to the system at once,
+// and free heap space above 128 KiB is returned. The C library otherwise
+// raises its threshold after the first large free, so later multi-megabyte
+// blocks (screenshots, texture uploads) are carved from the heap and their
+// pages stay resident: over half an hour of play that crept up by 3 MB.
+void KeepHeapSteady();
+
 } // namespace tsr
