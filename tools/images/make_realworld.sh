@@ -25,8 +25,7 @@
 #   engine uses (ImageMagick's own default may be the float one);
 # - 16-bit PNG: ImageMagick's 16-bit samples (-depth 16), rounded to 8 bits
 #   here as (v * 255 + 32767) / 65535. ImageMagick 6 itself truncates
-#   (v / 257); libpng and the engine round to the nearest, which is what
-#   the PNG specification asks for;
+#   (v / 257); libpng and the engine round to the nearest;
 # - TGA: -auto-orient. ImageMagick 6 reads TGA rows in stored order and only
 #   records a bottom-left origin, and writes rows top first under a
 #   bottom-left descriptor (upside down for every other reader); so the
