@@ -302,6 +302,8 @@ private:
     void ResProcessDescriptor(const std::string& path);
     void ResProcessPackFile(const std::string& path);
     void ResLoadDescriptor(int index);
+    void ResWorkAhead();
+    void ResDropWorkAhead();
 
     int32_t m_resMode = 0;
     TItemsManager<CTSNResource>* m_resManager = nullptr; // owned; created by ResInit

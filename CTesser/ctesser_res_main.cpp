@@ -1,14 +1,18 @@
 // Resource subsystem: finds the resource packs in ./DATA/, keeps one
 // descriptor per resource, and loads resources by identifier or by tag
 // through the loader registered for their type.
+#include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "ctesser.h"
 #include "ctesser_res_pak.h"
 #include "ctesser_res_xmldata.h"
 #include "ctesser_utils_itemsmanager.h"
+#include "platform/audio/tsr_audio.h"
 #include "platform/files/tsr_files.h"
+#include "platform/image/tsr_image.h"
 
 namespace {
 
@@ -114,10 +118,49 @@ void CTesser::ResInit()
     WriteEntry("Done.", LOG_SUCCESS);
     WriteBlankLines(1);
 
+    ResWorkAhead();
+
     WriteEntry("Done.", LOG_SUCCESS);
     WriteBlankLines(1);
     WriteSeparator(LOGSEP_THIN);
     WriteBlankLines(1);
+}
+
+// Games load tag 1 first, right after starting graphics, and the graphics
+// driver takes a good while to load: meanwhile worker threads decode that
+// tag's images and load its preloaded music, which the loaders then take
+// instead of doing the work again. Bounded, and dropped after the first
+// loading by tag, so a game that starts otherwise loses only that work.
+void CTesser::ResWorkAhead()
+{
+    constexpr int32_t kFirstTag = 1;
+    constexpr int64_t kMaxBytes = int64_t(16) << 20; // of files read ahead
+    std::vector<std::vector<uint8_t>> images;
+    std::vector<std::vector<uint8_t>> modules;
+    int64_t total = 0;
+    for (CTSNResource* res = m_resManager->GetFirstItemWithTag(kFirstTag); res;
+         res = m_resManager->GetNextItemWithTag()) {
+        const bool image = res->GetTypeID() == "TEXTURE";
+        const bool music = res->GetTypeID() == "MUSIC" && res->GetData1() == 1;
+        if (!image && !music)
+            continue;
+        if (total + res->GetSize() > kMaxBytes)
+            break;
+        std::vector<uint8_t> bytes(static_cast<size_t>(res->GetSize()));
+        if (tsr::ReadFileRange(res->GetFileName(), res->GetOffset(), res->GetSize(), bytes.data()) !=
+            tsr::ReadRangeResult::Ok)
+            continue; // its loader reports the fault
+        total += res->GetSize();
+        (image ? images : modules).push_back(std::move(bytes));
+    }
+    tsr::image::DecodeAhead(std::move(images));
+    tsr::audio::MusicLoadAhead(std::move(modules));
+}
+
+void CTesser::ResDropWorkAhead()
+{
+    tsr::image::DropDecodedAhead();
+    tsr::audio::MusicDropAhead();
 }
 
 void CTesser::ResProcessPacks()
@@ -234,6 +277,7 @@ void CTesser::ResLoadResources(int32_t tag)
         ResLoadDescriptor(index);
         ++loaded;
     }
+    ResDropWorkAhead();
 
     WriteBlankLines(1);
     WriteEntry(std::to_string(loaded) + " resources with Tag = " + std::to_string(tag) + " loaded.", LOG_SUCCESS);
@@ -282,6 +326,7 @@ void CTesser::ResDeinit()
     WriteBlankLines(1);
 
     m_bResInitialised = false;
+    ResDropWorkAhead();
     TItemsManager<CTSNResource>* manager = m_resManager;
     m_resManager = nullptr;
     if (manager) {

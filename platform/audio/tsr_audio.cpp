@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/audio/tsr_audio_sources.h"
 #include "platform/clock/tsr_clock.h"
@@ -77,8 +78,30 @@ struct Sample {
 struct SdlAudioGuard {
     bool subsystem = false;
     SDL_AudioDeviceID device = 0;
+    std::thread closing;
+
+    // Closing a device sits out SDL's drain of its last buffers (two buffer
+    // lengths, after the one being played): nothing waits for that, so it
+    // runs beside the rest of shut-down. The subsystem stays up until the
+    // device is closed (the next Init, or the end of the program).
+    void CloseDeviceInBackground()
+    {
+        FinishClosing();
+        if (device) {
+            // Paused, the callback is not running now and never runs again.
+            SDL_PauseAudioDevice(device, 1);
+            closing = std::thread([d = device] { SDL_CloseAudioDevice(d); });
+        }
+        device = 0;
+    }
+    void FinishClosing()
+    {
+        if (closing.joinable())
+            closing.join();
+    }
     void Close()
     {
+        FinishClosing();
         if (device)
             SDL_CloseAudioDevice(device);
         device = 0;
@@ -86,7 +109,16 @@ struct SdlAudioGuard {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem = false;
     }
-    ~SdlAudioGuard() { Close(); }
+    // Only the program's end destroys the guard: a device still draining
+    // then has nothing left to play to, and the exit ends its threads.
+    ~SdlAudioGuard()
+    {
+        if (closing.joinable()) {
+            closing.detach();
+            return;
+        }
+        Close();
+    }
 };
 
 enum class Mode { None, Device, Silent, Offline };
@@ -480,6 +512,8 @@ bool Init(int device, uint32_t frequency, uint32_t /*flags*/, void* /*window*/)
         return Fail(ERR_ALREADY);
     if (frequency < 1000 || frequency > 384000)
         return Fail(ERR_ILLPARAM);
+    // A device closed by the last Free is fully gone before anything starts.
+    g_lib.sdl.Close();
     if (device == DEVICE_SILENT) {
         g_lib.mode = Mode::Silent;
         g_lib.rate = frequency;
@@ -538,6 +572,7 @@ bool InitOffline(uint32_t frequency)
         return Fail(ERR_ALREADY);
     if (frequency < 1000 || frequency > 384000)
         return Fail(ERR_ILLPARAM);
+    g_lib.sdl.Close();
     g_lib.mode = Mode::Offline;
     g_lib.rate = frequency;
     g_lib.bufferFrames = 0;
@@ -591,15 +626,12 @@ bool Free()
 {
     if (!IsInitialised())
         return Fail(ERR_INIT);
-    // Closing the device waits for a running callback; it must not hold our lock.
-    if (g_lib.sdl.device)
-        SDL_CloseAudioDevice(g_lib.sdl.device);
-    g_lib.sdl.device = 0;
+    // Pausing the device waits for a running callback; it must not hold our lock.
+    g_lib.sdl.CloseDeviceInBackground();
     std::lock_guard<std::mutex> g(g_lib.lock);
     if (g_lib.followsClock)
         SetVirtualClockListener(nullptr);
     g_lib.followsClock = false;
-    g_lib.sdl.Close();
     g_lib.channels.clear();
     g_lib.samples.clear();
     g_lib.mode = Mode::None;
@@ -815,6 +847,16 @@ Handle MusicLoad(bool fromMemory, const char* file, uint32_t offset, uint32_t le
         return Fail(err), 0;
     std::lock_guard<std::mutex> g(g_lib.lock);
     return AddChannel(Kind::Music, std::move(src), static_cast<float>(rate));
+}
+
+void MusicLoadAhead(std::vector<std::vector<uint8_t>> modules)
+{
+    detail::LoadMusicAhead(std::move(modules));
+}
+
+void MusicDropAhead()
+{
+    detail::DropMusicAhead();
 }
 
 bool MusicPlayEx(Handle music, uint32_t position, int flags, bool reset)

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tsr::audio {
 
@@ -111,6 +112,11 @@ bool StreamFree(Handle stream);
 
 // Tracker music (MOD, S3M, XM, IT and the other formats the renderer knows).
 Handle MusicLoad(bool fromMemory, const char* file, uint32_t offset, uint32_t length, uint32_t flags);
+// Loads these modules' bytes on a worker thread ahead of MusicLoad (which
+// then takes the one made for the same bytes); needs no Init.
+void MusicLoadAhead(std::vector<std::vector<uint8_t>> modules);
+// Waits for that worker and frees what MusicLoad did not take.
+void MusicDropAhead();
 // position is the order to start at; reset restarts from a clean state.
 bool MusicPlayEx(Handle music, uint32_t position, int flags, bool reset);
 bool MusicFree(Handle music);

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <sstream>
+#include <string>
 
 #include <libopenmpt/libopenmpt.hpp>
 #include <sndfile.h>
 
 #include "platform/files/tsr_files.h"
+#include "platform/process/tsr_work_ahead.h"
 
 namespace tsr::audio::detail {
 namespace {
@@ -168,6 +171,34 @@ private:
     size_t m_pos = 0;
 };
 
+// A module as the renderer loaded it, with the stream its messages go to
+// (which it keeps a reference to for as long as it lives).
+struct LoadedModule {
+    std::ostringstream log; // the renderer's chatter has no place in our log
+    std::unique_ptr<openmpt::module> module;
+};
+
+// Throws what the renderer throws for bytes it cannot read.
+std::unique_ptr<LoadedModule> LoadModule(const std::vector<uint8_t>& bytes)
+{
+    auto loaded = std::make_unique<LoadedModule>();
+    std::map<std::string, std::string> ctls{{"play.at_end", "stop"}};
+    loaded->module = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), loaded->log, ctls);
+    return loaded;
+}
+
+// Loading a module costs the renderer's set-up of its tables: start-up has
+// it done while the graphics driver loads.
+WorkAhead<std::unique_ptr<LoadedModule>>& Ahead()
+{
+    static WorkAhead<std::unique_ptr<LoadedModule>> ahead(
+        [](const std::vector<uint8_t>& bytes, std::unique_ptr<LoadedModule>& out) {
+            out = LoadModule(bytes);
+            return out != nullptr;
+        });
+    return ahead;
+}
+
 class MusicSource final : public Source {
 public:
     MusicSource(std::vector<uint8_t> bytes, uint32_t rate) : m_bytes(std::move(bytes)), m_outRate(rate)
@@ -177,9 +208,9 @@ public:
     bool Open(int32_t* error)
     {
         try {
-            std::ostringstream quiet; // the renderer's chatter has no place in our log
-            std::map<std::string, std::string> ctls{{"play.at_end", "stop"}};
-            m_module = std::make_unique<openmpt::module>(m_bytes.data(), m_bytes.size(), quiet, ctls);
+            if (!Ahead().Take(m_bytes.data(), m_bytes.size(), m_loaded) || !m_loaded)
+                m_loaded = LoadModule(m_bytes);
+            m_module = m_loaded->module.get();
             m_module->set_repeat_count(0);
         } catch (...) {
             *error = ERR_FILEFORM;
@@ -222,7 +253,8 @@ public:
 private:
     std::vector<uint8_t> m_bytes;
     uint32_t m_outRate;
-    std::unique_ptr<openmpt::module> m_module;
+    std::unique_ptr<LoadedModule> m_loaded;
+    openmpt::module* m_module = nullptr;
     bool m_loop = false;
 };
 
@@ -308,6 +340,16 @@ std::unique_ptr<Source> MakeMusicSource(std::vector<uint8_t> bytes, uint32_t out
     if (!m->Open(error))
         return nullptr;
     return m;
+}
+
+void LoadMusicAhead(std::vector<std::vector<uint8_t>> modules)
+{
+    Ahead().Queue(std::move(modules));
+}
+
+void DropMusicAhead()
+{
+    Ahead().Drop();
 }
 
 bool MusicSetOrder(Source& music, uint32_t order)

@@ -68,6 +68,11 @@ std::unique_ptr<Source> MakeStreamSource(std::unique_ptr<ByteRange> range, int32
 
 // Tracker music rendered at outputRate from the module's bytes.
 std::unique_ptr<Source> MakeMusicSource(std::vector<uint8_t> bytes, uint32_t outputRate, int32_t* error);
+// Loads these modules on a worker thread while the caller goes on; a
+// music source made later from the same bytes takes its module.
+void LoadMusicAhead(std::vector<std::vector<uint8_t>> modules);
+// Waits for the worker and frees the modules nobody took.
+void DropMusicAhead();
 // Restarts a music source at the given order.
 bool MusicSetOrder(Source& music, uint32_t order);
 

@@ -400,6 +400,11 @@ public:
     virtual HResult GetLevelDesc(uint32_t level, SurfaceDesc& desc) const = 0;
     virtual HResult LockRect(uint32_t level, LockedRect& locked, const Rect* rect, uint32_t flags) = 0;
     virtual HResult UnlockRect(uint32_t level) = 0;
+    // Our own addition: the whole level from 8-bit RGBA rows (top to
+    // bottom, no padding), as a lock of the level, a conversion and an
+    // unlock would leave it, without the texture's own copy in between.
+    // GFXERR_NOTAVAILABLE where a texture has no such path: lock instead.
+    virtual HResult WriteLevelRGBA(uint32_t /*level*/, const uint8_t* /*rgba*/) { return GFXERR_NOTAVAILABLE; }
 };
 
 class Device : public Unknown {

@@ -498,6 +498,7 @@ public:
         return GFX_OK;
     }
     HResult UnlockRect(uint32_t level) override;
+    HResult WriteLevelRGBA(uint32_t level, const uint8_t* rgba) override;
 
     // The GL texture, its never-written levels made opaque black first.
     GLuint Name()
@@ -589,6 +590,7 @@ public:
 
 private:
     bool m_sdl = false;
+    bool m_glLibrary = false;
     AdapterIdentifier m_identifier;
     DisplayMode m_desktop;
     std::vector<DisplayMode> m_modes;
@@ -1034,6 +1036,29 @@ HResult TextureGL::UnlockRect(uint32_t level)
     m_device->TexturesTouched();
     if (!l.keep)
         std::vector<uint8_t>().swap(l.data);
+    m_fresh = std::any_of(m_levels.begin(), m_levels.end(), [](const Level& v) { return v.fresh; });
+    return GFX_OK;
+}
+
+// Loaded images: the 32-bit layout takes GL's RGBA bytes as they are.
+HResult TextureGL::WriteLevelRGBA(uint32_t level, const uint8_t* rgba)
+{
+    if (level >= m_levels.size() || m_levels[level].locked || !rgba)
+        return GFXERR_INVALIDCALL;
+    Level& l = m_levels[level];
+    // A level written before keeps its copy from its next lock on: that
+    // goes through a lock.
+    if (m_format != FMT_A8R8G8B8 || l.lockedBefore)
+        return GFXERR_NOTAVAILABLE;
+    l.lockedBefore = true;
+    l.fresh = false;
+    m_device->MakeCurrent();
+    glBindTexture(GL_TEXTURE_2D, m_tex.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height), GL_RGBA,
+                    GL_UNSIGNED_BYTE, rgba);
+    m_device->TexturesTouched();
     m_fresh = std::any_of(m_levels.begin(), m_levels.end(), [](const Level& v) { return v.fresh; });
     return GFX_OK;
 }
@@ -1677,6 +1702,10 @@ bool Direct3DGL::Init()
     if (!AcquireSDLVideo())
         return false;
     m_sdl = true;
+    // Hold the GL driver for this object's life: otherwise destroying the
+    // probe window below unloads it, and the device's window loads and
+    // initialises it all over again (several milliseconds of start-up).
+    m_glLibrary = SDL_GL_LoadLibrary(nullptr) == 0;
 
     // The adapter is whatever OpenGL renders with: ask a small hidden
     // window's context for its name and limits.
@@ -1757,6 +1786,8 @@ bool Direct3DGL::Init()
 
 Direct3DGL::~Direct3DGL()
 {
+    if (m_glLibrary)
+        SDL_GL_UnloadLibrary();
     if (m_sdl)
         ReleaseSDLVideo();
 }

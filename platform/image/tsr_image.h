@@ -41,8 +41,16 @@ bool DecodePNG(const void* data, size_t size, Image& out, std::string* error = n
 bool DecodeJPEG(const void* data, size_t size, Image& out, std::string* error = nullptr);
 bool DecodeBMP(const void* data, size_t size, Image& out, std::string* error = nullptr);
 bool DecodeTGA(const void* data, size_t size, Image& out, std::string* error = nullptr);
-// Any of the above, chosen by DetectType.
+// Any of the above, chosen by DetectType. Bytes queued with DecodeAhead
+// are not decoded again: their result is taken (waited for if need be).
 bool Decode(const void* data, size_t size, Image& out, std::string* error = nullptr);
+
+// Decodes these files on a worker thread, in order, while the caller goes
+// on (start-up queues the first textures before the graphics driver
+// loads). Each result is kept until Decode takes it for the same bytes.
+void DecodeAhead(std::vector<std::vector<uint8_t>> files);
+// Waits for the worker and frees the results nobody took.
+void DropDecodedAhead();
 
 // Resamples to width x height. Same size: an exact copy. Smaller: each
 // destination texel is the area-weighted mean of the source texels it

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/process/tsr_work_ahead.h"
+
 namespace tsr::image {
 
 bool LooksLikeTGA(const uint8_t* p, size_t size); // tsr_image_tga.cpp
@@ -25,7 +27,9 @@ FileType DetectType(const void* data, size_t size)
     return FileType::Unknown;
 }
 
-bool Decode(const void* data, size_t size, Image& out, std::string* error)
+namespace {
+
+bool DecodeNow(const void* data, size_t size, Image& out, std::string* error)
 {
     switch (DetectType(data, size)) {
     case FileType::PNG:
@@ -42,6 +46,32 @@ bool Decode(const void* data, size_t size, Image& out, std::string* error)
             *error = "unknown image file type";
         return false;
     }
+}
+
+WorkAhead<Image>& Ahead()
+{
+    static WorkAhead<Image> ahead(
+        [](const std::vector<uint8_t>& bytes, Image& out) { return DecodeNow(bytes.data(), bytes.size(), out, nullptr); });
+    return ahead;
+}
+
+} // namespace
+
+bool Decode(const void* data, size_t size, Image& out, std::string* error)
+{
+    if (data && Ahead().Take(data, size, out))
+        return true;
+    return DecodeNow(data, size, out, error);
+}
+
+void DecodeAhead(std::vector<std::vector<uint8_t>> files)
+{
+    Ahead().Queue(std::move(files));
+}
+
+void DropDecodedAhead()
+{
+    Ahead().Drop();
 }
 
 namespace {

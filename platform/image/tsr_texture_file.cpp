@@ -41,6 +41,8 @@ gfx::HResult TextureFromImageBytes(gfx::Device* device, const void* data, size_t
     for (uint32_t l = 0; l < levels; ++l) {
         if (l > 0)
             level = BoxHalve(level);
+        if (format == gfx::FMT_A8R8G8B8 && tex->WriteLevelRGBA(l, level.rgba.data()) == gfx::GFX_OK)
+            continue;
         gfx::LockedRect lr;
         hr = tex->LockRect(l, lr, nullptr, 0);
         if (gfx::Failed(hr) || !lr.bits) {

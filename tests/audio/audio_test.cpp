@@ -313,6 +313,35 @@ TEST_F(AudioOffline, MusicPlaysOnceOrLoops)
     EXPECT_GT(level & 0xFFFF, 0u);
 }
 
+// A module loaded ahead on the worker plays exactly as one loaded now;
+// bytes the renderer cannot read still fail as a wrong file format.
+TEST_F(AudioOffline, MusicLoadedAheadPlaysAsIfLoadedNow)
+{
+    std::vector<uint8_t> tune;
+    {
+        FILE* f = std::fopen(Path("tune.mod").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            tune.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+    }
+    au::MusicLoadAhead({tune, std::vector<uint8_t>(1000, 0xAB)});
+    std::vector<float> heard[2];
+    for (std::vector<float>& pcm : heard) { // first from the worker, then loaded now
+        au::Handle music = au::MusicLoad(false, Path("tune.mod").c_str(), 0, 0, 0);
+        ASSERT_NE(music, 0u) << au::ErrorGetCode();
+        ASSERT_TRUE(au::MusicPlayEx(music, 0, 0, true));
+        pcm = Render(300).pcm;
+        ASSERT_TRUE(au::MusicFree(music));
+    }
+    EXPECT_GT(*std::max_element(heard[0].begin(), heard[0].end()), 0.01f);
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_EQ(au::MusicLoad(false, Path("garbage.bin").c_str(), 0, 0, 0), 0u);
+    EXPECT_EQ(au::ErrorGetCode(), au::ERR_FILEFORM);
+    au::MusicDropAhead();
+}
+
 TEST_F(AudioOffline, PauseHoldsThePosition)
 {
     au::Handle s = LoadSquare();
@@ -527,6 +556,26 @@ TEST(AudioLibrary, DummyDriverOpensARealOutputWithShortBuffers)
     EXPECT_TRUE(au::Pause());
     EXPECT_TRUE(au::Start());
     EXPECT_TRUE(au::Stop());
+    EXPECT_TRUE(au::Free());
+}
+
+// Free leaves the device to close beside whatever comes next; the next
+// Init must still start from nothing, whichever output it opens.
+TEST(AudioLibrary, AFreedDeviceCanBeOpenedAgainAtOnce)
+{
+    const int devices[] = {au::DEVICE_DEFAULT, au::DEVICE_DEFAULT, au::DEVICE_SILENT, au::DEVICE_DEFAULT};
+    for (int device : devices) {
+        SCOPED_TRACE(device);
+        ASSERT_TRUE(au::Init(device, kRate, au::INIT_DEFAULT_FLAGS, nullptr)) << au::ErrorGetCode();
+        ASSERT_TRUE(au::Start());
+        EXPECT_EQ(au::GetOutputInfo().bufferFrames > 0, device == au::DEVICE_DEFAULT);
+        EXPECT_TRUE(au::Free());
+        EXPECT_FALSE(au::Start());
+        EXPECT_EQ(au::ErrorGetCode(), au::ERR_INIT);
+    }
+    ASSERT_TRUE(au::InitOffline(kRate));
+    float out[2] = {1.0f, 1.0f};
+    EXPECT_TRUE(au::Render(out, 1));
     EXPECT_TRUE(au::Free());
 }
 

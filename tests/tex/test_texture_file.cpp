@@ -1,6 +1,10 @@
 // Textures made from image files in memory, drawn 1:1 on a headless device.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/image/tsr_image.h"
 #include "platform/image/tsr_texture_file.h"
 #include "tex_device_fixture.h"
 #include "tex_test_images.h"
@@ -166,6 +170,76 @@ TEST_F(TextureFileTest, SixteenBitFormatsLookAsTheyStore)
         ExpectDrawn(t, want, 1);
         EXPECT_EQ(t->Release(), 0u);
     }
+}
+
+// The 32-bit layout goes up without the lock copy; a later lock must still
+// see the loaded texels in the device's byte order, and edits must show.
+TEST_F(TextureFileTest, ALoadedTextureLocksWithItsTexelsInTheDeviceLayout)
+{
+    const Image src = textest::Pattern(16, 8, true);
+    Texture* t = Create(textest::EncodePNG(src));
+    ASSERT_NE(t, nullptr);
+    for (int round = 0; round < 2; ++round) { // the second lock keeps its copy
+        SCOPED_TRACE(round);
+        LockedRect lr;
+        ASSERT_TRUE(Succeeded(t->LockRect(0, lr, nullptr, 0)));
+        for (int y = 0; y < src.height; ++y)
+            for (int x = 0; x < src.width; ++x) {
+                const uint8_t* got = static_cast<const uint8_t*>(lr.bits) + size_t(lr.pitch) * y + size_t(x) * 4;
+                const uint8_t* want = src.Pixel(x, y);
+                const uint8_t bgra[4] = {want[2], want[1], want[0], want[3]};
+                ASSERT_EQ(std::vector<uint8_t>(got, got + 4), std::vector<uint8_t>(bgra, bgra + 4))
+                    << "texel " << x << "," << y;
+            }
+        ASSERT_TRUE(Succeeded(t->UnlockRect(0)));
+    }
+    // Written again: an edit through a lock is what is drawn.
+    Image want = src;
+    LockedRect lr;
+    ASSERT_TRUE(Succeeded(t->LockRect(0, lr, nullptr, 0)));
+    uint8_t* first = static_cast<uint8_t*>(lr.bits);
+    first[0] = 0x10, first[1] = 0x20, first[2] = 0x30, first[3] = 0xFF;
+    ASSERT_TRUE(Succeeded(t->UnlockRect(0)));
+    want.Pixel(0, 0)[0] = 0x30, want.Pixel(0, 0)[1] = 0x20, want.Pixel(0, 0)[2] = 0x10;
+    dev->SetRenderState(RS_ALPHABLENDENABLE, 0);
+    ExpectDrawn(t, want);
+    // A level written once takes no second direct write: that is a lock.
+    EXPECT_EQ(t->WriteLevelRGBA(0, src.rgba.data()), GFXERR_NOTAVAILABLE);
+    EXPECT_EQ(t->WriteLevelRGBA(1, src.rgba.data()), GFXERR_INVALIDCALL);
+    EXPECT_EQ(t->Release(), 0u);
+}
+
+// Files decoded ahead on the worker give exactly what decoding them now
+// gives, are taken once, and a broken one still fails with its reason.
+TEST_F(TextureFileTest, FilesDecodedAheadDrawAsIfDecodedNow)
+{
+    const Image a = textest::Pattern(16, 12, false);
+    const Image b = textest::Pattern(8, 8, true);
+    auto broken = textest::EncodePNG(b);
+    broken.resize(broken.size() / 2);
+    tsr::image::DecodeAhead({textest::EncodePNG(a), textest::EncodePNG(b), broken});
+    for (int round = 0; round < 2; ++round) { // the second round decodes now
+        SCOPED_TRACE(round);
+        for (const Image* src : {&a, &b}) {
+            const auto bytes = textest::EncodePNG(*src); // equal bytes, another buffer
+            Image got;
+            ASSERT_TRUE(tsr::image::Decode(bytes.data(), bytes.size(), got));
+            EXPECT_EQ(got.width, src->width);
+            EXPECT_EQ(got.height, src->height);
+            EXPECT_EQ(got.rgba, src->rgba);
+        }
+        Image none;
+        std::string why;
+        EXPECT_FALSE(tsr::image::Decode(broken.data(), broken.size(), none, &why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_TRUE(none.Empty());
+    }
+    tsr::image::DecodeAhead({textest::EncodePNG(a)});
+    Texture* t = Create(textest::EncodePNG(a));
+    ASSERT_NE(t, nullptr);
+    ExpectDrawn(t, a);
+    EXPECT_EQ(t->Release(), 0u);
+    tsr::image::DropDecodedAhead();
 }
 
 TEST_F(TextureFileTest, BrokenFilesCreateNothing)
