@@ -369,16 +369,20 @@ public:
     Pool GetPool() const { return m_pool; }
     GLuint Name() const { return m_buffer.get(); }
 
-    // Makes bytes [0, needed) current on the GPU. Everything written since
-    // the last upload is sent again into fresh storage of just that size (a
-    // draw in flight keeps its own data); orphaning the whole buffer instead
-    // made the driver clear far more memory than a small batch uses.
+    // Makes bytes [0, needed) current on the GPU, sent again into fresh
+    // storage (a draw in flight keeps its own data); orphaning the whole
+    // buffer instead made the driver clear far more memory than a small
+    // batch uses. A lock usually spans the whole buffer while a draw uses
+    // its start: at most twice what the draw needs goes up, so a batch of
+    // one quad does not copy the whole buffer, and draws reaching further
+    // into data written once still need few uploads.
     void Upload(GLenum target, uint32_t needed)
     {
         needed = std::min<uint32_t>(needed, uint32_t(m_data.size()));
         if (m_dirtyHi > m_dirtyLo || needed > m_valid) {
             glBindBuffer(target, m_buffer.get());
-            const uint32_t upTo = std::max(needed, std::min<uint32_t>(m_dirtyHi, uint32_t(m_data.size())));
+            const uint64_t ahead = std::min<uint64_t>({m_dirtyHi, m_data.size(), uint64_t(needed) * 2});
+            const uint32_t upTo = std::max(needed, uint32_t(ahead));
             glBufferData(target, GLsizeiptr(upTo), m_data.data(), m_usage);
             m_valid = upTo;
             m_dirtyLo = UINT32_MAX;

@@ -30,6 +30,58 @@ TEST_F(DeviceTest, QuadCoversExactlyItsPixels)
         }
 }
 
+// A buffer's data goes up as far as draws need it: draws reaching further
+// into data written by one lock, and a later lock of a part, must all see
+// the bytes last written.
+class StreamedDeviceTest : public tsrtest::QuadDeviceTest {
+protected:
+    StreamedDeviceTest() : QuadDeviceTest(64, 32, 64) {}
+    static tsrtest::QuadVertex V(float x, float y, uint32_t c) { return {x - 0.5f, y - 0.5f, 0.5f, 0.5f, c, 0, 0, 0, 0, 0}; }
+    // Quad k: a 4-pixel column at x = 4k in its own colour.
+    static void WriteQuad(tsrtest::QuadVertex* q, int k, uint32_t c)
+    {
+        const float x = float(4 * k);
+        q[0] = V(x, 0, c), q[1] = V(x + 4, 0, c), q[2] = V(x + 4, 32, c), q[3] = V(x, 32, c);
+    }
+    static uint32_t Colour(int k, int round) { return 0xFF000000u | uint32_t(k * 16 + 8) << 16 | uint32_t(round * 100 + 50); }
+};
+
+TEST_F(StreamedDeviceTest, DrawsFurtherIntoDataWrittenOnceAndRelockedPartsSeeTheLastBytes)
+{
+    dev->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    dev->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    Clear();
+    uint8_t* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, LOCK_DISCARD), GFX_OK);
+    for (int k = 0; k < 16; ++k)
+        WriteQuad(reinterpret_cast<tsrtest::QuadVertex*>(p) + 4 * k, k, Colour(k, 0));
+    vb->Unlock();
+    // Quads 0, 1, 2, ... each by its own draw, further into the buffer.
+    for (int k = 0; k < 16; ++k) {
+        dev->SetIndices(ib, uint32_t(4 * k));
+        ASSERT_EQ(dev->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 4, 0, 2), GFX_OK);
+    }
+    auto px = ReadBack();
+    for (int k = 0; k < 16; ++k)
+        ASSERT_EQ(Px(px, 4 * k + 2, 16), Colour(k, 0)) << "quad " << k;
+
+    // Only quad 3 is written again; quad 15 and quad 3 drawn after it.
+    ASSERT_EQ(vb->Lock(3 * 4 * sizeof(tsrtest::QuadVertex), 4 * sizeof(tsrtest::QuadVertex), &p, 0), GFX_OK);
+    WriteQuad(reinterpret_cast<tsrtest::QuadVertex*>(p), 3, Colour(3, 1));
+    vb->Unlock();
+    Clear();
+    for (int k : {15, 3, 0}) {
+        dev->SetIndices(ib, uint32_t(4 * k));
+        ASSERT_EQ(dev->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 4, 0, 2), GFX_OK);
+    }
+    px = ReadBack();
+    EXPECT_EQ(Px(px, 4 * 15 + 2, 16), Colour(15, 0));
+    EXPECT_EQ(Px(px, 4 * 3 + 2, 16), Colour(3, 1));
+    EXPECT_EQ(Px(px, 2, 16), Colour(0, 0));
+    EXPECT_EQ(Px(px, 4 * 7 + 2, 16), 0xFF000000u);
+    dev->SetIndices(ib, 0);
+}
+
 TEST_F(DeviceTest, BoundResourcesHoldReferences)
 {
     Texture* tex = nullptr;
