@@ -2,9 +2,10 @@
 // the CPU cost of one of Kelpie's frames:
 //  - BM_KelpieStartup / BM_LoveStartup: wall time from the start of the
 //    process to the end of its first presented frame (the program quits
-//    after that frame), headless, median of several runs, with the median
-//    CPU time of the process (cpu_ms); both also report the peak resident
-//    memory of a run of 30 frames (max_rss_MiB);
+//    after that frame), headless, median of 11 runs of each with the runs
+//    of the two alternating, with the median CPU time of the process
+//    (cpu_ms); both also report the peak resident memory of a run of 30
+//    frames (max_rss_MiB);
 //  - BM_KelpieFrame/menu and /slide: CPU time of the main thread for one
 //    frame of the game's own work (board input, GUI update, piece, drawing
 //    up to the scene's end; present excluded), at the main menu and while
@@ -37,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 11; // runs of each program, alternating
 
 fs::path MakeFolder(const char* what)
 {
@@ -98,46 +99,72 @@ RunResult Run(const std::vector<std::string>& argv, const fs::path& dir, const s
     return result;
 }
 
-// Median start-up time over kRuns runs of one frame, and the peak RSS of a
-// 30-frame run.
-void MeasureStartup(benchmark::State& state, const std::vector<std::string>& oneFrame,
-                    const std::vector<std::string>& thirtyFrames, const fs::path& dir,
-                    const std::vector<std::string>& env1, const std::vector<std::string>& env30)
+// One program's start-up: how to run it for one frame and for 30.
+struct Program {
+    std::vector<std::string> oneFrame, thirtyFrames;
+    fs::path dir;
+    std::vector<std::string> env1, env30;
+};
+
+struct StartupFigures {
+    bool ok = false;
+    std::vector<double> seconds, cpuSeconds;
+    double maxRssMiB = 0.0;
+};
+
+// Both programs' runs alternate, so that a machine that speeds up or slows
+// down meanwhile (other work, the host) weighs on both alike.
+struct PairedStartup {
+    StartupFigures kelpie, love;
+};
+
+PairedStartup MeasurePaired(const Program& kelpie, const Program* love)
 {
-    for (auto _ : state) {
-        std::vector<double> times;
-        std::vector<double> cpu;
-        for (int i = 0; i < kRuns; ++i) {
-            const RunResult r = Run(oneFrame, dir, env1);
+    PairedStartup out;
+    out.kelpie.ok = true;
+    out.love.ok = love != nullptr;
+    for (int i = 0; i < kRuns; ++i) {
+        for (int which = 0; which < 2; ++which) {
+            const Program* p = which == 0 ? &kelpie : love;
+            StartupFigures& f = which == 0 ? out.kelpie : out.love;
+            if (!p || !f.ok)
+                continue;
+            const RunResult r = Run(p->oneFrame, p->dir, p->env1);
             if (r.seconds < 0) {
-                state.SkipWithError("the program failed");
-                return;
+                f.ok = false;
+                continue;
             }
-            times.push_back(r.seconds);
-            cpu.push_back(r.cpuSeconds);
+            f.seconds.push_back(r.seconds);
+            f.cpuSeconds.push_back(r.cpuSeconds);
         }
-        std::sort(times.begin(), times.end());
-        std::sort(cpu.begin(), cpu.end());
-        // On a busy machine the wall time mostly measures the wait for a
-        // core; the process's own CPU time is the steadier figure.
-        state.counters["cpu_ms"] = cpu[cpu.size() / 2] * 1000.0;
-        state.SetIterationTime(times[times.size() / 2]);
-        const RunResult longer = Run(thirtyFrames, dir, env30);
-        state.counters["max_rss_MiB"] = longer.maxRssMiB;
-        state.counters["fastest_ms"] = times.front() * 1000.0;
     }
+    out.kelpie.maxRssMiB = Run(kelpie.thirtyFrames, kelpie.dir, kelpie.env30).maxRssMiB;
+    if (love && out.love.ok)
+        out.love.maxRssMiB = Run(love->thirtyFrames, love->dir, love->env30).maxRssMiB;
+    return out;
 }
 
-void BM_KelpieStartup(benchmark::State& state)
+double Median(std::vector<double> v)
 {
-    const fs::path dir = MakeFolder("kelpie");
-    fs::copy(SourceDir() / "DATA", dir / "DATA", fs::copy_options::recursive);
-    fs::remove(dir / "DATA" / "kelpiehs.dat");
-    const std::vector<std::string> env = {"TSR_FRAME_LIMIT=0", "TSR_LOCK_DIR=" + dir.string()};
-    MeasureStartup(state, {Kelpie(), "--frames", "1"}, {Kelpie(), "--frames", "30"}, dir, env, env);
-    fs::remove_all(dir);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
-BENCHMARK(BM_KelpieStartup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void Report(benchmark::State& state, const StartupFigures& f)
+{
+    for (auto _ : state) {
+        if (!f.ok || f.seconds.empty()) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        // On a busy machine the wall time mostly measures the wait for a
+        // core; the process's own CPU time is the steadier figure.
+        state.counters["cpu_ms"] = Median(f.cpuSeconds) * 1000.0;
+        state.SetIterationTime(Median(f.seconds));
+        state.counters["max_rss_MiB"] = f.maxRssMiB;
+        state.counters["fastest_ms"] = *std::min_element(f.seconds.begin(), f.seconds.end()) * 1000.0;
+    }
+}
 
 // LOVE 11's hello world: one line of text; it quits once its first frame
 // has been presented (or after TSR_BENCH_FRAMES frames).
@@ -157,18 +184,44 @@ const char* kLoveConf = R"(function love.conf(t)
 end
 )";
 
+// Measured once, for both benchmarks.
+const PairedStartup& Startup()
+{
+    static const PairedStartup figures = [] {
+        const fs::path kdir = MakeFolder("kelpie");
+        fs::copy(SourceDir() / "DATA", kdir / "DATA", fs::copy_options::recursive);
+        fs::remove(kdir / "DATA" / "kelpiehs.dat");
+        const std::vector<std::string> kenv = {"TSR_FRAME_LIMIT=0", "TSR_LOCK_DIR=" + kdir.string()};
+        const Program kelpie{{Kelpie(), "--frames", "1"}, {Kelpie(), "--frames", "30"}, kdir, kenv, kenv};
+
+        const bool haveLove = std::system("command -v love >/dev/null 2>&1") == 0;
+        const fs::path ldir = MakeFolder("love");
+        std::ofstream(ldir / "main.lua") << kLoveMain;
+        std::ofstream(ldir / "conf.lua") << kLoveConf;
+        const Program love{{"love", ldir.string()}, {"love", ldir.string()}, ldir, {"TSR_BENCH_FRAMES=1"},
+                           {"TSR_BENCH_FRAMES=30"}};
+
+        PairedStartup result = MeasurePaired(kelpie, haveLove ? &love : nullptr);
+        fs::remove_all(kdir);
+        fs::remove_all(ldir);
+        return result;
+    }();
+    return figures;
+}
+
+void BM_KelpieStartup(benchmark::State& state)
+{
+    Report(state, Startup().kelpie);
+}
+BENCHMARK(BM_KelpieStartup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_LoveStartup(benchmark::State& state)
 {
     if (std::system("command -v love >/dev/null 2>&1") != 0) {
         state.SkipWithError("love is not installed");
         return;
     }
-    const fs::path dir = MakeFolder("love");
-    std::ofstream(dir / "main.lua") << kLoveMain;
-    std::ofstream(dir / "conf.lua") << kLoveConf;
-    MeasureStartup(state, {"love", dir.string()}, {"love", dir.string()}, dir, {"TSR_BENCH_FRAMES=1"},
-                   {"TSR_BENCH_FRAMES=30"});
-    fs::remove_all(dir);
+    Report(state, Startup().love);
 }
 BENCHMARK(BM_LoveStartup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
