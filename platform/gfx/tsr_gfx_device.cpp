@@ -526,6 +526,8 @@ private:
         bool keep = false;
     };
     void FetchLevel(uint32_t level);
+    // Sends a whole level's texels to GL; the level is written from then on.
+    void SendLevel(uint32_t level, GLenum format, GLenum type, const void* pixels);
     void WriteFreshLevels();
     DeviceGL* m_device;
     Format m_format;
@@ -1013,7 +1015,6 @@ HResult TextureGL::UnlockRect(uint32_t level)
         return GFXERR_INVALIDCALL;
     Level& l = m_levels[level];
     l.locked = false;
-    l.fresh = false;
     const uint32_t bpp = BytesPerPixel(m_format);
     const size_t count = size_t(l.width) * l.height;
     // The common layout is GL's own: it goes up as it is.
@@ -1031,17 +1032,23 @@ HResult TextureGL::UnlockRect(uint32_t level)
         }
         pixels = argb.data();
     }
+    SendLevel(level, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    if (!l.keep)
+        std::vector<uint8_t>().swap(l.data);
+    return GFX_OK;
+}
+
+void TextureGL::SendLevel(uint32_t level, GLenum format, GLenum type, const void* pixels)
+{
+    Level& l = m_levels[level];
+    l.fresh = false;
     m_device->MakeCurrent();
     glBindTexture(GL_TEXTURE_2D, m_tex.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height), GL_BGRA,
-                    GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height), format, type, pixels);
     m_device->TexturesTouched();
-    if (!l.keep)
-        std::vector<uint8_t>().swap(l.data);
     m_fresh = std::any_of(m_levels.begin(), m_levels.end(), [](const Level& v) { return v.fresh; });
-    return GFX_OK;
 }
 
 // Loaded images: the 32-bit layout takes GL's RGBA bytes as they are.
@@ -1055,15 +1062,7 @@ HResult TextureGL::WriteLevelRGBA(uint32_t level, const uint8_t* rgba)
     if (m_format != FMT_A8R8G8B8 || l.lockedBefore)
         return GFXERR_NOTAVAILABLE;
     l.lockedBefore = true;
-    l.fresh = false;
-    m_device->MakeCurrent();
-    glBindTexture(GL_TEXTURE_2D, m_tex.get());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height), GL_RGBA,
-                    GL_UNSIGNED_BYTE, rgba);
-    m_device->TexturesTouched();
-    m_fresh = std::any_of(m_levels.begin(), m_levels.end(), [](const Level& v) { return v.fresh; });
+    SendLevel(level, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return GFX_OK;
 }
 

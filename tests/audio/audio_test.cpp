@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "common/tsr_temp_dir.h"
+#include "common/tsr_test_files.h"
 #include "platform/audio/tsr_audio.h"
 #include "tools/sfxgen/sfxgen.h"
 
@@ -317,15 +318,9 @@ TEST_F(AudioOffline, MusicPlaysOnceOrLoops)
 // bytes the renderer cannot read still fail as a wrong file format.
 TEST_F(AudioOffline, MusicLoadedAheadPlaysAsIfLoadedNow)
 {
-    std::vector<uint8_t> tune;
-    {
-        FILE* f = std::fopen(Path("tune.mod").c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        int c;
-        while ((c = std::fgetc(f)) != EOF)
-            tune.push_back(static_cast<uint8_t>(c));
-        std::fclose(f);
-    }
+    const std::string file = tsrtest::ReadFile(Path("tune.mod"));
+    ASSERT_FALSE(file.empty());
+    const std::vector<uint8_t> tune(file.begin(), file.end());
     au::MusicLoadAhead({tune, std::vector<uint8_t>(1000, 0xAB)});
     std::vector<float> heard[2];
     for (std::vector<float>& pcm : heard) { // first from the worker, then loaded now
