@@ -135,8 +135,8 @@ void CTesser::ResWorkAhead()
 {
     constexpr int32_t kFirstTag = 1;
     constexpr int64_t kMaxBytes = int64_t(16) << 20; // of files read ahead
-    std::vector<std::vector<uint8_t>> images;
-    std::vector<std::vector<uint8_t>> modules;
+    std::vector<tsr::FilePart> images;
+    std::vector<tsr::FilePart> modules;
     int64_t total = 0;
     for (CTSNResource* res = m_resManager->GetFirstItemWithTag(kFirstTag); res;
          res = m_resManager->GetNextItemWithTag()) {
@@ -146,12 +146,10 @@ void CTesser::ResWorkAhead()
             continue;
         if (total + res->GetSize() > kMaxBytes)
             break;
-        std::vector<uint8_t> bytes(static_cast<size_t>(res->GetSize()));
-        if (tsr::ReadFileRange(res->GetFileName(), res->GetOffset(), res->GetSize(), bytes.data()) !=
-            tsr::ReadRangeResult::Ok)
-            continue; // its loader reports the fault
+        // The workers read the files too; one that cannot be read is left
+        // to its loader, which reports the fault.
         total += res->GetSize();
-        (image ? images : modules).push_back(std::move(bytes));
+        (image ? images : modules).push_back({res->GetFileName(), res->GetOffset(), res->GetSize()});
     }
     tsr::image::DecodeAhead(std::move(images));
     tsr::audio::MusicLoadAhead(std::move(modules));

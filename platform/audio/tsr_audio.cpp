@@ -854,6 +854,11 @@ void MusicLoadAhead(std::vector<std::vector<uint8_t>> modules)
     detail::LoadMusicAhead(std::move(modules));
 }
 
+void MusicLoadAhead(std::vector<FilePart> modules)
+{
+    detail::LoadMusicAhead(std::move(modules));
+}
+
 void MusicDropAhead()
 {
     detail::DropMusicAhead();

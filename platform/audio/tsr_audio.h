@@ -18,7 +18,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/files/tsr_files.h"
+
 namespace tsr::audio {
+
+using tsr::FilePart;
 
 using Handle = uint32_t;
 
@@ -115,6 +119,8 @@ Handle MusicLoad(bool fromMemory, const char* file, uint32_t offset, uint32_t le
 // Loads these modules' bytes on a worker thread ahead of MusicLoad (which
 // then takes the one made for the same bytes); needs no Init.
 void MusicLoadAhead(std::vector<std::vector<uint8_t>> modules);
+// The same for modules in files, which the worker reads itself.
+void MusicLoadAhead(std::vector<FilePart> modules);
 // Waits for that worker and frees what MusicLoad did not take.
 void MusicDropAhead();
 // position is the order to start at; reset restarts from a clean state.

@@ -347,6 +347,14 @@ void LoadMusicAhead(std::vector<std::vector<uint8_t>> modules)
     Ahead().Queue(std::move(modules));
 }
 
+void LoadMusicAhead(std::vector<FilePart> modules)
+{
+    std::vector<WorkAhead<std::unique_ptr<LoadedModule>>::Read> reads;
+    for (FilePart& part : modules)
+        reads.push_back([part = std::move(part)](std::vector<uint8_t>& bytes) { return ReadFilePart(part, bytes); });
+    Ahead().QueueReads(std::move(reads));
+}
+
 void DropMusicAhead()
 {
     Ahead().Drop();

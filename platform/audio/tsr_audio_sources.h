@@ -71,6 +71,7 @@ std::unique_ptr<Source> MakeMusicSource(std::vector<uint8_t> bytes, uint32_t out
 // Loads these modules on a worker thread while the caller goes on; a
 // music source made later from the same bytes takes its module.
 void LoadMusicAhead(std::vector<std::vector<uint8_t>> modules);
+void LoadMusicAhead(std::vector<FilePart> modules);
 // Waits for the worker and frees the modules nobody took.
 void DropMusicAhead();
 // Restarts a music source at the given order.

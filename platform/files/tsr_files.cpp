@@ -470,4 +470,14 @@ ReadRangeResult ReadFileRange(std::string_view winPath, int64_t offset, int64_t 
     return done == want ? ReadRangeResult::Ok : ReadRangeResult::ShortRead;
 }
 
+bool ReadFilePart(const FilePart& part, std::vector<uint8_t>& out)
+{
+    out.assign(part.size > 0 ? static_cast<size_t>(part.size) : 0, 0);
+    if (part.size <= 0 || ReadFileRange(part.winPath, part.offset, part.size, out.data()) != ReadRangeResult::Ok) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 } // namespace tsr

@@ -134,4 +134,13 @@ enum class ReadRangeResult {
 };
 ReadRangeResult ReadFileRange(std::string_view winPath, int64_t offset, int64_t size, void* dst);
 
+// A window of a file named for reading later, by ReadFileRange.
+struct FilePart {
+    std::string winPath;
+    int64_t offset = 0;
+    int64_t size = 0;
+};
+// The window's bytes; false (and out empty) when it cannot be read whole.
+bool ReadFilePart(const FilePart& part, std::vector<uint8_t>& out);
+
 } // namespace tsr

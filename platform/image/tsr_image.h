@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/tsr_files.h"
+
 namespace tsr::image {
+
+using tsr::FilePart;
 
 // 8-bit RGBA, rows top to bottom, no padding.
 struct Image {
@@ -49,6 +53,9 @@ bool Decode(const void* data, size_t size, Image& out, std::string* error = null
 // on (start-up queues the first textures before the graphics driver
 // loads). Each result is kept until Decode takes it for the same bytes.
 void DecodeAhead(std::vector<std::vector<uint8_t>> files);
+// The same for files the worker reads itself, so the caller does not wait
+// for the reading either.
+void DecodeAhead(std::vector<FilePart> files);
 // Waits for the worker and frees the results nobody took.
 void DropDecodedAhead();
 

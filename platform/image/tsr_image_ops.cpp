@@ -69,6 +69,14 @@ void DecodeAhead(std::vector<std::vector<uint8_t>> files)
     Ahead().Queue(std::move(files));
 }
 
+void DecodeAhead(std::vector<FilePart> files)
+{
+    std::vector<WorkAhead<Image>::Read> reads;
+    for (FilePart& part : files)
+        reads.push_back([part = std::move(part)](std::vector<uint8_t>& bytes) { return ReadFilePart(part, bytes); });
+    Ahead().QueueReads(std::move(reads));
+}
+
 void DropDecodedAhead()
 {
     Ahead().Drop();

@@ -1,6 +1,7 @@
 // Work done ahead of need on a worker thread of its own: start-up decodes
 // the files it is about to load while the main thread waits for the
-// graphics driver. Inputs are queued as bytes and worked on in order;
+// graphics driver. Inputs are queued as bytes, or as reads the worker does
+// before any work, and worked on in order;
 // whoever later needs the result for the same bytes takes it (waiting
 // while it is still being made) instead of doing the work again. Results
 // nobody takes are dropped with Drop() or the object.
@@ -25,6 +26,8 @@ public:
     // Makes the result for the bytes; false when it cannot (the one who
     // needs it then does the work itself and reports the failure).
     using Work = std::function<bool(const std::vector<uint8_t>& bytes, Result& out)>;
+    // Fills the bytes of one input; false when they cannot be had.
+    using Read = std::function<bool(std::vector<uint8_t>& bytes)>;
 
     explicit WorkAhead(Work work) : m_work(std::move(work)) {}
     ~WorkAhead() { Drop(); }
@@ -34,19 +37,19 @@ public:
     // Queues the inputs and starts the worker if it is not running.
     void Queue(std::vector<std::vector<uint8_t>> inputs)
     {
-        if (inputs.empty())
-            return;
-        std::lock_guard<std::mutex> g(m_lock);
+        std::vector<Entry> entries;
         for (auto& bytes : inputs)
-            m_entries.push_back(Entry{std::move(bytes), State::Pending, Result{}});
-        if (!m_running) {
-            // A worker that ran out of work has left its loop for good.
-            if (m_thread.joinable())
-                m_thread.join();
-            m_stop = false;
-            m_running = true;
-            m_thread = std::thread([this] { Run(); });
-        }
+            entries.push_back(Entry{std::move(bytes), nullptr, State::Pending, Result{}});
+        Add(std::move(entries));
+    }
+    // The worker reads these inputs (all of them, before any work), so the
+    // caller does not wait for the reading either.
+    void QueueReads(std::vector<Read> reads)
+    {
+        std::vector<Entry> entries;
+        for (auto& read : reads)
+            entries.push_back(Entry{{}, std::move(read), State::Unread, Result{}});
+        Add(std::move(entries));
     }
 
     // The result made ahead for exactly these bytes, if there is one (the
@@ -55,6 +58,8 @@ public:
     bool Take(const void* data, size_t size, Result& out)
     {
         std::unique_lock<std::mutex> g(m_lock);
+        // Inputs still unread might be these bytes.
+        m_cv.wait(g, [&] { return !HasUnread(); });
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             if (it->bytes.size() != size || std::memcmp(it->bytes.data(), data, size) != 0)
                 continue;
@@ -83,21 +88,69 @@ public:
     }
 
 private:
-    enum class State { Pending, Working, Done, Failed };
+    enum class State { Unread, Pending, Working, Done, Failed };
     struct Entry {
         std::vector<uint8_t> bytes;
+        Read read;
         State state;
         Result result;
     };
+
+    bool HasUnread() const
+    {
+        for (const Entry& e : m_entries)
+            if (e.state == State::Unread)
+                return true;
+        return false;
+    }
+
+    void Add(std::vector<Entry> entries)
+    {
+        if (entries.empty())
+            return;
+        std::lock_guard<std::mutex> g(m_lock);
+        for (auto& e : entries)
+            m_entries.push_back(std::move(e));
+        if (!m_running) {
+            // A worker that ran out of work has left its loop for good.
+            if (m_thread.joinable())
+                m_thread.join();
+            m_stop = false;
+            m_running = true;
+            m_thread = std::thread([this] { Run(); });
+        }
+    }
 
     void Run()
     {
         std::unique_lock<std::mutex> g(m_lock);
         for (;;) {
+            if (m_stop)
+                break;
+            // Reads first: a taker waits for them all.
             auto it = m_entries.begin();
+            while (it != m_entries.end() && it->state != State::Unread)
+                ++it;
+            if (it != m_entries.end()) {
+                g.unlock();
+                std::vector<uint8_t> bytes;
+                bool ok = false;
+                try {
+                    ok = it->read(bytes);
+                } catch (...) {
+                    ok = false;
+                }
+                g.lock();
+                it->bytes = ok ? std::move(bytes) : std::vector<uint8_t>();
+                it->read = nullptr;
+                it->state = ok ? State::Pending : State::Failed;
+                m_cv.notify_all();
+                continue;
+            }
+            it = m_entries.begin();
             while (it != m_entries.end() && it->state != State::Pending)
                 ++it;
-            if (m_stop || it == m_entries.end())
+            if (it == m_entries.end())
                 break;
             // List entries stay put while others are added or taken, and
             // nobody takes one that is being worked on.
@@ -117,7 +170,7 @@ private:
         }
         // Whatever was not started is done by whoever needs it.
         for (Entry& e : m_entries)
-            if (e.state == State::Pending)
+            if (e.state == State::Pending || e.state == State::Unread)
                 e.state = State::Failed;
         m_running = false;
         m_cv.notify_all();

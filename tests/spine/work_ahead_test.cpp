@@ -81,6 +81,23 @@ TEST(WorkAhead, TakingWaitsForWorkInHandAndTheWorkerComesBackForMore)
     }
 }
 
+// Inputs the worker reads itself: a taker waits for the reading, and an
+// input that cannot be read matches nothing.
+TEST(WorkAhead, InputsReadByTheWorkerAreTakenLikeBytesInHand)
+{
+    tsr::WorkAhead<std::string> ahead(Upper);
+    ahead.QueueReads({[](Bytes& b) { return (b = B("read")), true; }, [](Bytes&) { return false; },
+                      [](Bytes& b) { return (b = B("later")), true; }});
+    std::string out;
+    const Bytes later = B("later"), read = B("read"), none;
+    ASSERT_TRUE(ahead.Take(later.data(), later.size(), out));
+    EXPECT_EQ(out, "LATER");
+    ASSERT_TRUE(ahead.Take(read.data(), read.size(), out));
+    EXPECT_EQ(out, "READ");
+    EXPECT_FALSE(ahead.Take(none.data(), none.size(), out));
+    EXPECT_FALSE(ahead.Take(read.data(), read.size(), out));
+}
+
 TEST(WorkAhead, DropForgetsWhatWasNotTakenAndAQueueAfterItWorks)
 {
     tsr::WorkAhead<std::string> ahead(Upper);
