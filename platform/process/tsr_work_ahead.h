@@ -61,7 +61,8 @@ public:
         // Inputs still unread might be these bytes.
         m_cv.wait(g, [&] { return !HasUnread(); });
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->bytes.size() != size || std::memcmp(it->bytes.data(), data, size) != 0)
+            // An input that could not be read has no bytes and matches nothing.
+            if (it->bytes.empty() || it->bytes.size() != size || std::memcmp(it->bytes.data(), data, size) != 0)
                 continue;
             m_cv.wait(g, [&] { return it->state != State::Pending && it->state != State::Working; });
             const bool ok = it->state == State::Done;
